@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the project's private 32-bit prefix, creating the prefix
+# on first use. Used as ctest's emulator and by the scripts.
+set -o pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX="${KADRELLE_WINEPREFIX:-$root/.deps/wineprefix}"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+if [ ! -f "$WINEPREFIX/.kadrelle-ready" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.kadrelle-ready" ]; then
+      wineboot -i >/dev/null 2>&1
+      # A crashing program must exit with an error, not wait for a person at a crash dialog.
+      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+      wineserver -w
+      touch "$WINEPREFIX/.kadrelle-ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+
+# Wine's helper processes inherit stderr and would keep a pipe to ctest open: go through a file.
+errfile=$(mktemp)
+trap 'rm -f "$errfile"' EXIT
+wine "$@" 2>"$errfile"
+rc=$?
+cat "$errfile" >&2
+exit $rc
