@@ -33,4 +33,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   exit $rc
 ' || status=1
 
+if [ -f scripts/fuzz.sh ]; then
+  echo "== fuzzing the tag reader (bounded time)"
+  bash scripts/fuzz.sh || status=1
+fi
+
 exit $status
