@@ -11,17 +11,22 @@
 // <0, 0, >0 as CompareStringA orders a and b in the user's locale, ignoring case.
 int AnsiCompareText(const std::string& a, const std::string& b);
 
-class TStringList {
-public:
+class TStringList
+{
+  public:
     int Count() const { return static_cast<int>(FItems.size()); }
     // Raises EListError "List index out of bounds (%d)" for an index outside 0 .. Count-1.
     const std::string& Strings(int index) const;
+    // Raises EListError "Operation not allowed on sorted list" while Sorted.
     void SetString(int index, const std::string& text);
+    // Changing an item through this reference while Sorted breaks the order; use SetString.
     std::string& operator[](int index);
     const std::string& operator[](int index) const { return Strings(index); }
 
-    // Appends (or, while Sorted, inserts in order); returns the new item's index.
+    // Appends (or, while Sorted, inserts in order after any equal items); returns the new item's
+    // index. Duplicates are kept.
     int Add(const std::string& text);
+    // index 0 .. Count; raises EListError "Operation not allowed on sorted list" while Sorted.
     void Insert(int index, const std::string& text);
     void Delete(int index);
     void Clear() { FItems.clear(); }
@@ -40,7 +45,7 @@ public:
     std::vector<std::string>::const_iterator begin() const { return FItems.begin(); }
     std::vector<std::string>::const_iterator end() const { return FItems.end(); }
 
-private:
+  private:
     // Sorted lists: index at which text is or would go.
     bool Find(const std::string& text, int& index) const;
     void CheckIndex(int index) const;
