@@ -1,0 +1,4 @@
+#include "main_state.h"
+
+bool AbortFlag = false;
+bool RefreshBusy = false;

@@ -1,0 +1,247 @@
+// Reading the sorter's settings from a private registry key per test.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Convert.h"
+#include "main_settings.h"
+
+namespace
+{
+// A key of its own under HKEY_CURRENT_USER for one test, deleted with everything in it afterwards.
+class SettingsKey
+{
+  public:
+    SettingsKey()
+    {
+        static unsigned counter = 0;
+        KeyName = "Software\\KadrelleTest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                  std::to_string(GetTickCount()) + "-" + std::to_string(counter++);
+    }
+    ~SettingsKey() { RegDeleteTreeA(HKEY_CURRENT_USER, KeyName.c_str()); }
+    SettingsKey(const SettingsKey&) = delete;
+    SettingsKey& operator=(const SettingsKey&) = delete;
+
+    std::string SectionPath() const { return KeyName + "\\" + Section; }
+
+    void Set(const std::string& name, DWORD type, const void* data, DWORD size) const
+    {
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SectionPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    void SetText(const std::string& name, const std::string& text) const
+    {
+        Set(name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+    }
+    void SetNumber(const std::string& name, DWORD number) const
+    {
+        Set(name, REG_DWORD, &number, sizeof number);
+    }
+
+    void Read() const { ReadSorterSettings(KeyName, Section); }
+
+    std::string KeyName;
+    const std::string Section = "Kadrelle";
+};
+
+// The folder of this executable, found independently of the code under test.
+std::wstring ExecutableFolder()
+{
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    folder.erase(folder.rfind('\\'));
+    if (folder.size() == 2 && folder[1] == ':')
+        folder += '\\';
+    return AnsiToWide(folder);
+}
+
+// Values no reader would produce, so a setting left unread shows.
+void ScrambleSettings()
+{
+    Percentage = 99;
+    MoveFile = !true;
+    RemoveFile = !false;
+    chkAutoTime = !false;
+    AutoTime = 0.75;
+    Source = Destination = DoubleDir = L"unread";
+    autoStart = !false;
+    delFileSize = -7;
+    doDelFile = !false;
+}
+
+void ExpectTime(TDateTime actual, int hour, int minute, int second)
+{
+    EXPECT_NEAR(actual, EncodeTime(hour, minute, second, 0), 1e-9);
+}
+
+class SettingsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ScrambleSettings(); }
+    SettingsKey Key;
+};
+} // namespace
+
+TEST_F(SettingsTest, FirstStartGivesEveryDefault)
+{
+    Key.Read();
+    EXPECT_EQ(Percentage, 37);
+    EXPECT_TRUE(MoveFile);
+    EXPECT_FALSE(RemoveFile);
+    EXPECT_FALSE(chkAutoTime);
+    ExpectTime(AutoTime, 0, 10, 0);
+    EXPECT_EQ(Source, ExecutableFolder());
+    EXPECT_EQ(Destination, ExecutableFolder());
+    EXPECT_EQ(DoubleDir, ExecutableFolder());
+    EXPECT_FALSE(autoStart);
+    EXPECT_EQ(delFileSize, 512);
+    EXPECT_FALSE(doDelFile);
+}
+
+TEST_F(SettingsTest, StoredValuesAsTheOptionsWindowWritesThem)
+{
+    Key.SetText("Percentage", "80");
+    Key.SetText("DoubleDir", "C:\\Doubles");
+    Key.SetText("MoveFile", "0");
+    Key.SetText("RemoveFile", "1");
+    Key.SetText("AutoTime", TimeToStr(EncodeTime(1, 30, 15, 0)));
+    Key.SetText("chkAutoTime", "1");
+    Key.SetText("autoStart", "1");
+    Key.SetText("doDelFile", "1");
+    Key.SetText("delFileSize", "2048");
+    Key.SetText("Source", "C:\\In\\Caf\xe9");
+    Key.SetText("Destination", "D:\\Music\\");
+    Key.Read();
+    EXPECT_EQ(Percentage, 80);
+    EXPECT_EQ(DoubleDir, L"C:\\Doubles");
+    EXPECT_FALSE(MoveFile);
+    EXPECT_TRUE(RemoveFile);
+    ExpectTime(AutoTime, 1, 30, 15);
+    EXPECT_TRUE(chkAutoTime);
+    EXPECT_TRUE(autoStart);
+    EXPECT_TRUE(doDelFile);
+    EXPECT_EQ(delFileSize, 2048);
+    EXPECT_EQ(Source, L"C:\\In\\Caf\u00e9");
+    EXPECT_EQ(Destination, L"D:\\Music\\");
+}
+
+TEST_F(SettingsTest, PercentageKeepsItsLowEightBits)
+{
+    const struct {
+        const char* stored;
+        int expected;
+    } cases[] = {{"300", 44}, {"100", 100}, {"0", 0},     {"256", 0},
+                 {"-1", 255}, {"", 37},     {"many", 37}, {"12.5", 37}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Key.SetText("Percentage", c.stored);
+        Key.Read();
+        EXPECT_EQ(Percentage, c.expected);
+    }
+}
+
+TEST_F(SettingsTest, SwitchesTakeAnyNonZeroNumberAndDefaultOtherwise)
+{
+    const struct {
+        const char* name;
+        const char* stored;
+        bool* setting;
+        bool expected;
+    } cases[] = {
+        {"MoveFile", "yes", &MoveFile, true},      {"RemoveFile", "yes", &RemoveFile, false},
+        {"chkAutoTime", "2", &chkAutoTime, true},  {"chkAutoTime", "-1", &chkAutoTime, true},
+        {"chkAutoTime", "0", &chkAutoTime, false}, {"MoveFile", "", &MoveFile, true},
+        {"autoStart", "1", &autoStart, true},      {"DoDelFile", "7", &doDelFile, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.stored);
+        Key.SetText(c.name, c.stored);
+        ScrambleSettings();
+        Key.Read();
+        EXPECT_EQ(*c.setting, c.expected);
+    }
+}
+
+TEST_F(SettingsTest, EmptyFolderStaysEmpty)
+{
+    Key.SetText("Source", "");
+    Key.Read();
+    EXPECT_EQ(Source, L"");
+    EXPECT_EQ(Destination, ExecutableFolder());
+}
+
+TEST_F(SettingsTest, NamesAreFoundWhateverTheirCase)
+{
+    Key.SetText("PERCENTAGE", "50");
+    Key.SetText("AUTOSTART", "1");
+    Key.SetText("delfilesize", "64");
+    Key.SetText("SOURCE", "C:\\Upper");
+    Key.Read();
+    EXPECT_EQ(Percentage, 50);
+    EXPECT_TRUE(autoStart);
+    EXPECT_EQ(delFileSize, 64);
+    EXPECT_EQ(Source, L"C:\\Upper");
+}
+
+TEST_F(SettingsTest, IntervalThatDoesNotConvertGivesTenMinutesAndReadingGoesOn)
+{
+    Key.SetText("AutoTime", "soon");
+    Key.SetText("chkAutoTime", "1");
+    Key.SetText("DoubleDir", "C:\\Doubles");
+    Key.SetText("Source", "C:\\In");
+    Key.SetText("Destination", "C:\\Out");
+    Key.SetText("DoDelFile", "1");
+    Key.SetText("delFileSize", "100");
+    Key.Read();
+    ExpectTime(AutoTime, 0, 10, 0);
+    EXPECT_TRUE(chkAutoTime);
+    EXPECT_EQ(DoubleDir, L"C:\\Doubles");
+    EXPECT_EQ(Source, L"C:\\In");
+    EXPECT_EQ(Destination, L"C:\\Out");
+    EXPECT_TRUE(doDelFile);
+    EXPECT_EQ(delFileSize, 100);
+}
+
+TEST_F(SettingsTest, ValuesOfAnotherTypeGiveTheirDefaultsAndReadingGoesOn)
+{
+    Key.SetNumber("autoStart", 1);
+    Key.SetNumber("percentage", 80);
+    Key.SetNumber("MoveFile", 0);
+    Key.SetNumber("AutoTime", 3);
+    Key.SetNumber("Source", 5);
+    Key.Set("delFileSize", REG_BINARY, "\x01\x02", 2);
+    Key.SetText("RemoveFile", "1");
+    Key.SetText("chkAutoTime", "1");
+    Key.SetText("DoubleDir", "C:\\Doubles");
+    Key.SetText("Destination", "C:\\Out");
+    Key.SetText("DoDelFile", "1");
+    Key.Read();
+    EXPECT_FALSE(autoStart);
+    EXPECT_EQ(Percentage, 37);
+    EXPECT_TRUE(MoveFile);
+    ExpectTime(AutoTime, 0, 10, 0);
+    EXPECT_EQ(Source, ExecutableFolder());
+    EXPECT_EQ(delFileSize, 512);
+    EXPECT_TRUE(RemoveFile);
+    EXPECT_TRUE(chkAutoTime);
+    EXPECT_EQ(DoubleDir, L"C:\\Doubles");
+    EXPECT_EQ(Destination, L"C:\\Out");
+    EXPECT_TRUE(doDelFile);
+}
+
+TEST_F(SettingsTest, ReadingCreatesNoValues)
+{
+    Key.Read();
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, Key.SectionPath().c_str(), 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+}
