@@ -1,0 +1,109 @@
+// The tag header: what the 10-byte ID3v2 header, the extended header and its restrictions byte
+// say, held between reading a tag and writing it. The values are carried, not acted upon.
+#pragma once
+
+#include <cstdint>
+
+#include "Streams.h"
+
+class TID3Engine;
+
+enum TID3TagSizeRestrictions : std::uint8_t {
+    sr128Frames_1MB,
+    sr64Frames_128KB,
+    sr32Frames_40KB,
+    sr32Frames_4KB
+};
+enum TID3TextSizeRestrictions : std::uint8_t { trNone, tr1024max, tr128max, tr30max };
+enum TID3ImageSizeRestrictions : std::uint8_t { irNone, ir256x256max, ir64x64max, ir64x64fixed };
+
+class TID3TagRestrictions
+{
+  public:
+    bool ImageEncodingRestrictions = false;
+    TID3ImageSizeRestrictions ImageSize = irNone;
+    TID3TagSizeRestrictions TagSize = sr128Frames_1MB;
+    bool TextEncodingRestrictions = false;
+    TID3TextSizeRestrictions TextSize = trNone;
+
+    void Clear();
+    void SetFromByte(std::uint8_t b);
+    std::uint8_t GetAsByte() const;
+};
+
+// The CRC as carried: bits 0 to 34 reach the file.
+using TCRCData = std::uint64_t;
+
+class TID3ExtendedHeader
+{
+  public:
+    bool CRCDataPresent = false;
+    bool TagIsAnUpdate = false;
+    bool TagRestricted = false;
+
+    TCRCData CRCData() const { return FCRCData; }
+    // Also marks the CRC as present.
+    void SetCRCData(TCRCData value);
+
+    TID3TagRestrictions& TagRestrictions() { return FTagRestrictions; }
+    const TID3TagRestrictions& TagRestrictions() const { return FTagRestrictions; }
+    // Copies the given restrictions' values.
+    void SetTagRestrictions(const TID3TagRestrictions& value) { FTagRestrictions = value; }
+
+    void Clear();
+    // Bytes the engine's own layout of this extended header takes: 6, 7, 11 or 12.
+    std::int32_t StoredSize() const;
+
+  private:
+    TCRCData FCRCData = 0;
+    TID3TagRestrictions FTagRestrictions;
+};
+
+class TID3Header
+{
+  public:
+    explicit TID3Header(TID3Engine* engine) : FEngine(engine) {}
+    TID3Header(const TID3Header&) = delete;
+    TID3Header& operator=(const TID3Header&) = delete;
+
+    bool Experimental = false;
+    bool ExtendedHeaderPresent = false;
+    bool FooterPresent = false;
+    bool Unsynchronisation = false;
+    std::uint8_t VersionNumber = 0;
+    std::uint8_t VersionRevision = 0;
+
+    // The tag size: the bytes after the 10-byte header (extended header, frames, padding; not
+    // the footer). 0 after Clear, -1 after a read that found no header.
+    std::int32_t FSize = 0;
+
+    TID3ExtendedHeader& ExtendedHeader() { return FExtendedHeader; }
+    const TID3ExtendedHeader& ExtendedHeader() const { return FExtendedHeader; }
+    // Copies the given extended header's values (its restrictions included).
+    void SetExtendedHeader(const TID3ExtendedHeader& value) { FExtendedHeader = value; }
+    // Copies the given header's flags, version and extended header; the tag size stays, since
+    // it describes this engine's file.
+    void Assign(const TID3Header& source);
+
+    TID3Engine* Engine() const { return FEngine; }
+
+    // Resets for a new tag: version 4.0, no flags but Unsynchronisation (which keeps its
+    // value), size 0, extended header cleared.
+    void Clear();
+    // Reads the header and the extended header at the stream's position. False, with FSize -1
+    // and the values of Clear, when the bytes are no header ("ID3", version at most 4) or the
+    // header or extended header is cut short.
+    bool ReadFromStream(TStream& stream);
+    // Writes the header with its extended header (footer False) or the 10-byte footer, and
+    // returns the position of the 4-byte size field written. A header's size field is written
+    // as zeros and FSize reset to 0; a footer carries FSize.
+    std::int32_t WriteToStream(TStream& stream, bool footer);
+
+    // Bytes of extended header the last ReadFromStream consumed after the 10-byte header.
+    std::int32_t ExtendedHeaderBytesRead() const { return FExtendedHeaderBytesRead; }
+
+  private:
+    TID3Engine* FEngine;
+    TID3ExtendedHeader FExtendedHeader;
+    std::int32_t FExtendedHeaderBytesRead = 0;
+};

@@ -1,0 +1,272 @@
+#include "ID3Stream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include <zlib.h>
+
+#include "ID3System.h"
+
+namespace
+{
+
+constexpr std::int32_t kChunk = 4096;
+const char* const kZlibError = "Error";
+
+std::uint64_t LittleEndianValue(const std::uint8_t* bytes, std::uint8_t count)
+{
+    std::uint64_t value = 0;
+    for (int i = std::min<int>(count, 8) - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+void StoreLittleEndian(std::uint8_t* bytes, std::uint8_t count, std::uint64_t value)
+{
+    for (int i = 0; i < count; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i < 8 ? value >> (8 * i) : 0);
+    }
+}
+
+// Frees the zlib state however the (de)compression ends.
+struct DeflateState {
+    z_stream z{};
+    bool open = false;
+    ~DeflateState()
+    {
+        if (open)
+            deflateEnd(&z);
+    }
+};
+struct InflateState {
+    z_stream z{};
+    bool open = false;
+    ~InflateState()
+    {
+        if (open)
+            inflateEnd(&z);
+    }
+};
+
+int ZlibLevel(TCompressionLevel level)
+{
+    switch (level) {
+    case TCompressionLevel::clNone:
+        return 0;
+    case TCompressionLevel::clFastest:
+        return 1;
+    case TCompressionLevel::clDefault:
+        return Z_DEFAULT_COMPRESSION;
+    case TCompressionLevel::clMax:
+        return 9;
+    }
+    return Z_DEFAULT_COMPRESSION;
+}
+
+} // namespace
+
+void ReverseBytes(void* data, std::uint8_t count)
+{
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    std::reverse(bytes, bytes + count);
+}
+
+void SyncSafeConvert(void* data, std::uint8_t count, bool decode)
+{
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    const std::uint64_t value = LittleEndianValue(bytes, count);
+    std::uint64_t result = 0;
+    if (decode) {
+        for (int i = 0; i < count && 7 * i < 64; ++i)
+            result |= static_cast<std::uint64_t>(bytes[i] & 0x7F) << (7 * i);
+        StoreLittleEndian(bytes, count, result);
+    } else {
+        for (int i = 0; i < count; ++i)
+            bytes[i] = static_cast<std::uint8_t>(7 * i < 64 ? (value >> (7 * i)) & 0x7F : 0);
+    }
+}
+
+void CopyStreamPart(TStream& source, TStream& dest, std::uint32_t count)
+{
+    std::int64_t wanted = count;
+    if (wanted == 0) {
+        source.SetPosition(0);
+        wanted = source.GetSize();
+    }
+    const std::int64_t left = source.GetSize() - source.GetPosition();
+    wanted = std::max<std::int64_t>(0, std::min(wanted, left));
+    std::vector<std::uint8_t> buffer(kChunk);
+    std::int64_t copied = 0;
+    while (copied < wanted) {
+        const auto part = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, wanted - copied));
+        const std::int32_t got = source.Read(buffer.data(), part);
+        // A source that delivers less than its size promised ends the copy rather than looping.
+        if (got <= 0)
+            break;
+        dest.WriteBuffer(buffer.data(), got);
+        copied += got;
+    }
+}
+
+bool ReadExact(TStream& stream, void* buffer, std::int32_t count)
+{
+    return stream.Read(buffer, count) == count;
+}
+
+bool ReadSyncSafe(TStream& stream, std::uint8_t count, std::uint64_t& value)
+{
+    std::uint8_t bytes[8] = {};
+    value = 0;
+    if (count > 8 || !ReadExact(stream, bytes, count))
+        return false;
+    ReverseBytes(bytes, count);
+    SyncSafeConvert(bytes, count, true);
+    value = LittleEndianValue(bytes, count);
+    return true;
+}
+
+void WriteSyncSafe(TStream& stream, std::uint64_t value, std::uint8_t count)
+{
+    std::uint8_t bytes[8] = {};
+    StoreLittleEndian(bytes, count, value);
+    SyncSafeConvert(bytes, count, false);
+    ReverseBytes(bytes, count);
+    stream.WriteBuffer(bytes, count);
+}
+
+bool ReadBigEndian(TStream& stream, std::uint8_t count, std::uint32_t& value)
+{
+    std::uint8_t bytes[4] = {};
+    value = 0;
+    if (count > 4 || !ReadExact(stream, bytes, count))
+        return false;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return true;
+}
+
+void WriteBigEndian(TStream& stream, std::uint32_t value, std::uint8_t count)
+{
+    std::uint8_t bytes[4] = {};
+    for (int i = 0; i < count && i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * (count - 1 - i)));
+    stream.WriteBuffer(bytes, count);
+}
+
+std::string MakeTempFileName()
+{
+    const std::string folder = id3sys::TempFolder();
+    // One generator for the process, seeded from the clock; names are tested, and the file is
+    // created exclusively, so a repeat only costs another try.
+    static std::mt19937 generator(
+        static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    std::uniform_int_distribution<std::uint32_t> number(0, 2147483646);
+    std::string name;
+    do {
+        name = folder + Format("ID3TMP%.2X.tmp", static_cast<unsigned>(number(generator)));
+    } while (id3sys::PathExists(name));
+    return name;
+}
+
+TTempFile::TTempFile()
+{
+    // A name taken between the test and the creation gets replaced by a fresh one; any other
+    // reason for failing is reported at once.
+    constexpr int kAttempts = 100;
+    for (int attempt = 1;; ++attempt) {
+        FFileName = MakeTempFileName();
+        try {
+            FStream = std::make_unique<TFileStream>(FFileName, fmCreateNew | fmShareExclusive);
+            return;
+        } catch (const EFCreateError&) {
+            if (attempt == kAttempts || !id3sys::PathExists(FFileName))
+                throw;
+        }
+    }
+}
+
+TTempFile::~TTempFile()
+{
+    FStream.reset();
+    id3sys::DeleteFileQuietly(FFileName);
+}
+
+void CompressStream(TMemoryStream& stream, TCompressionLevel level)
+{
+    TTempFile temp;
+    CopyStreamPart(stream, temp.Stream(), 0);
+    stream.SetPosition(0);
+    stream.SetSize(0);
+
+    DeflateState state;
+    if (deflateInit(&state.z, ZlibLevel(level)) != Z_OK)
+        throw EZCompressionError(kZlibError);
+    state.open = true;
+
+    TFileStream& source = temp.Stream();
+    source.SetPosition(0);
+    std::vector<std::uint8_t> in(kChunk), out(kChunk);
+    bool finished = false;
+    while (!finished) {
+        const std::int32_t got = source.Read(in.data(), kChunk);
+        const int flush = got < kChunk ? Z_FINISH : Z_NO_FLUSH;
+        state.z.next_in = in.data();
+        state.z.avail_in = static_cast<uInt>(std::max(got, 0));
+        do {
+            state.z.next_out = out.data();
+            state.z.avail_out = kChunk;
+            const int result = deflate(&state.z, flush);
+            if (result == Z_STREAM_ERROR)
+                throw EZCompressionError(kZlibError);
+            stream.WriteBuffer(out.data(), kChunk - static_cast<std::int32_t>(state.z.avail_out));
+            finished = result == Z_STREAM_END;
+        } while (state.z.avail_out == 0 && !finished);
+    }
+}
+
+void DecompressStream(TMemoryStream& stream)
+{
+    stream.SetPosition(0);
+    TTempFile temp;
+    CopyStreamPart(stream, temp.Stream(), 0);
+    stream.SetPosition(0);
+    stream.SetSize(0);
+    TFileStream& source = temp.Stream();
+    source.SetPosition(0);
+
+    InflateState state;
+    if (inflateInit(&state.z) != Z_OK)
+        throw EZDecompressionError(kZlibError);
+    state.open = true;
+
+    std::vector<std::uint8_t> in(kChunk), out(kChunk);
+    std::int64_t produced = 0;
+    bool outputFull = false;
+    for (;;) {
+        // With the output buffer filled last time, zlib may still hold decoded bytes: ask again
+        // before reading more input.
+        if (state.z.avail_in == 0 && !outputFull) {
+            const std::int32_t got = source.Read(in.data(), kChunk);
+            if (got <= 0)
+                return; // input cut short: keep what decoded so far
+            state.z.next_in = in.data();
+            state.z.avail_in = static_cast<uInt>(got);
+        }
+        state.z.next_out = out.data();
+        state.z.avail_out = kChunk;
+        const int result = inflate(&state.z, Z_NO_FLUSH);
+        // Z_BUF_ERROR with input left means zlib cannot move on: treat it as corrupt data.
+        if (result != Z_OK && result != Z_STREAM_END && !(result == Z_BUF_ERROR && state.z.avail_in == 0))
+            throw EZDecompressionError(kZlibError);
+        const std::int32_t decoded = kChunk - static_cast<std::int32_t>(state.z.avail_out);
+        outputFull = state.z.avail_out == 0;
+        produced += decoded;
+        if (produced > MaxDecompressedBodySize)
+            throw EZDecompressionError(kZlibError);
+        stream.WriteBuffer(out.data(), decoded);
+        if (result == Z_STREAM_END)
+            return; // bytes after the zlib stream are not part of the body
+    }
+}

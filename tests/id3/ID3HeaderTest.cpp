@@ -1,0 +1,286 @@
+#include "ID3Header.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ID3TestUtil.h"
+
+using namespace id3test;
+
+namespace
+{
+struct HeaderFixture {
+    TID3Header header{nullptr};
+    TMemoryStream stream;
+};
+} // namespace
+
+TEST(TagRestrictions, EveryByteRoundTrips)
+{
+    TID3TagRestrictions r;
+    for (int b = 0; b < 256; ++b) {
+        r.SetFromByte(static_cast<std::uint8_t>(b));
+        EXPECT_EQ(r.GetAsByte(), b);
+    }
+}
+
+TEST(TagRestrictions, FieldsComeFromTheirBits)
+{
+    TID3TagRestrictions r;
+    r.SetFromByte(0x80);
+    EXPECT_EQ(r.TagSize, sr32Frames_40KB);
+    EXPECT_FALSE(r.TextEncodingRestrictions);
+    EXPECT_EQ(r.TextSize, trNone);
+    r.SetFromByte(0xFF);
+    EXPECT_EQ(r.TagSize, sr32Frames_4KB);
+    EXPECT_EQ(r.TextSize, tr30max);
+    EXPECT_EQ(r.ImageSize, ir64x64fixed);
+    EXPECT_TRUE(r.TextEncodingRestrictions);
+    EXPECT_TRUE(r.ImageEncodingRestrictions);
+    r.SetFromByte(0x04 | 0x02 | 0x10);
+    EXPECT_TRUE(r.ImageEncodingRestrictions);
+    EXPECT_EQ(r.ImageSize, ir64x64max);
+    EXPECT_EQ(r.TextSize, tr128max);
+    r.Clear();
+    EXPECT_EQ(r.GetAsByte(), 0);
+}
+
+TEST(ExtendedHeader, SettingTheCrcMarksItPresent)
+{
+    TID3ExtendedHeader e;
+    e.SetCRCData(0);
+    EXPECT_TRUE(e.CRCDataPresent);
+    e.Clear();
+    EXPECT_FALSE(e.CRCDataPresent);
+    EXPECT_EQ(e.CRCData(), 0u);
+}
+
+TEST(Header, StartsZeroAndClearsToVersionFour)
+{
+    TID3Header header(nullptr);
+    EXPECT_EQ(header.VersionNumber, 0);
+    EXPECT_EQ(header.FSize, 0);
+    header.Unsynchronisation = true;
+    header.FooterPresent = true;
+    header.ExtendedHeaderPresent = true;
+    header.Experimental = true;
+    header.ExtendedHeader().TagRestricted = true;
+    header.FSize = 77;
+    header.Clear();
+    EXPECT_EQ(header.VersionNumber, 4);
+    EXPECT_EQ(header.VersionRevision, 0);
+    EXPECT_EQ(header.FSize, 0);
+    EXPECT_FALSE(header.FooterPresent);
+    EXPECT_FALSE(header.ExtendedHeaderPresent);
+    EXPECT_FALSE(header.Experimental);
+    EXPECT_FALSE(header.ExtendedHeader().TagRestricted);
+    EXPECT_TRUE(header.Unsynchronisation) << "clearing keeps the unsynchronisation flag";
+}
+
+TEST(Header, ReadsHeadersAndExtendedHeaders)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::uint8_t version, revision;
+        bool unsync, extended, experimental, footer;
+        std::int32_t size;
+        std::int64_t positionAfter;
+        bool update, crcPresent, restricted;
+        std::uint64_t crc;
+        std::uint8_t restrictions;
+    };
+    const Case cases[] = {
+        {"plain 4.0", Hex("49 44 33 04 00 00 00 00 02 01"), 4, 0, false, false, false, false, 257, 10, false,
+         false, false, 0, 0},
+        {"every flag bit", Hex("49 44 33 03 01 BF 00 00 00 00"), 3, 1, true, false, true, true, 0, 10, false,
+         false, false, 0, 0},
+        {"version 0", Hex("49 44 33 00 07 00 7F 7F 7F 7F"), 0, 7, false, false, false, false, 268435455, 10,
+         false, false, false, 0, 0},
+        {"extended, no data", Hex("49 44 33 04 00 40 00 00 00 20") + Hex("12 34 56 78 09 40"), 4, 0, false,
+         true, false, false, 32, 16, true, false, false, 0, 0},
+        {"extended with crc and restrictions; its size field is not used",
+         Hex("49 44 33 04 00 40 00 00 01 00") + Hex("7F 7F 7F 7F 01 30") + Hex("0F 7F 7F 7F 7F") + Hex("C5"),
+         4, 0, false, true, false, false, 128, 22, false, true, true, 0xFFFFFFFFull, 0xC5},
+        {"extended with restrictions only",
+         Hex("49 44 33 02 00 40 00 00 00 10") + Hex("00 00 00 07 01 10 3A"), 2, 0, false, true, false, false,
+         16, 17, false, false, true, 0, 0x3A},
+        {"version 3 extended header is passed over by its size",
+         Hex("49 44 33 03 00 40 00 00 00 40") + Hex("00 00 00 06 80 00 00 00 00 00") + "TIT2", 3, 0, false,
+         true, false, false, 64, 20, false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeaderFixture f;
+        Fill(f.stream, c.bytes);
+        ASSERT_TRUE(f.header.ReadFromStream(f.stream));
+        EXPECT_EQ(f.header.VersionNumber, c.version);
+        EXPECT_EQ(f.header.VersionRevision, c.revision);
+        EXPECT_EQ(f.header.Unsynchronisation, c.unsync);
+        EXPECT_EQ(f.header.ExtendedHeaderPresent, c.extended);
+        EXPECT_EQ(f.header.Experimental, c.experimental);
+        EXPECT_EQ(f.header.FooterPresent, c.footer);
+        EXPECT_EQ(f.header.FSize, c.size);
+        EXPECT_EQ(f.stream.GetPosition(), c.positionAfter);
+        EXPECT_EQ(f.header.ExtendedHeaderBytesRead(), c.positionAfter - 10);
+        const TID3ExtendedHeader& e = f.header.ExtendedHeader();
+        EXPECT_EQ(e.TagIsAnUpdate, c.update);
+        EXPECT_EQ(e.CRCDataPresent, c.crcPresent);
+        EXPECT_EQ(e.TagRestricted, c.restricted);
+        EXPECT_EQ(e.CRCData(), c.crc);
+        EXPECT_EQ(e.TagRestrictions().GetAsByte(), c.restrictions);
+    }
+}
+
+TEST(Header, NoHeaderOrCutShortReadsAsAbsent)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"version 5", Hex("49 44 33 05 00 00 00 00 00 10")},
+        {"version FF", Hex("49 44 33 FF 00 00 00 00 00 10")},
+        {"not ID3", Hex("49 44 34 04 00 00 00 00 00 10")},
+        {"footer bytes", Hex("33 44 49 04 00 00 00 00 00 10")},
+        {"empty", ""},
+        {"cut in the size field", Hex("49 44 33 04 00 00 00 00")},
+        {"cut in the extended header", Hex("49 44 33 04 00 40 00 00 00 10 00 00 00")},
+        {"cut in the crc", Hex("49 44 33 04 00 40 00 00 00 10 00 00 00 0B 01 20 00 00")},
+        {"cut before the restrictions", Hex("49 44 33 04 00 40 00 00 00 10 00 00 00 07 01 10")},
+        {"version 3 extended size beyond the end", Hex("49 44 33 03 00 40 00 00 00 10 00 00 01 00 00 00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeaderFixture f;
+        f.header.Unsynchronisation = true;
+        Fill(f.stream, c.bytes);
+        EXPECT_FALSE(f.header.ReadFromStream(f.stream));
+        EXPECT_EQ(f.header.FSize, -1);
+        EXPECT_EQ(f.header.VersionNumber, 4);
+        EXPECT_FALSE(f.header.ExtendedHeaderPresent);
+        EXPECT_FALSE(f.header.ExtendedHeader().CRCDataPresent);
+        EXPECT_TRUE(f.header.Unsynchronisation) << "a failed read keeps the flag";
+    }
+}
+
+TEST(Header, WritesHeadersAndFooters)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TID3Header&)> setUp;
+        bool footer;
+        std::string expected;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"cleared header", [](TID3Header&) {}, false, Hex("49 44 33 04 00 00 00 00 00 00"), 6},
+        {"extended header with crc and restrictions",
+         [](TID3Header& h) {
+             h.ExtendedHeaderPresent = true;
+             h.ExtendedHeader().SetCRCData(0x12345678);
+             h.ExtendedHeader().TagRestricted = true;
+             h.ExtendedHeader().TagRestrictions().SetFromByte(0xA5);
+         },
+         false, Hex("49 44 33 04 00 40 00 00 00 00 00 00 00 0C 01 30 01 11 51 2C 78 A5"), 6},
+        {"update flag only",
+         [](TID3Header& h) {
+             h.ExtendedHeaderPresent = true;
+             h.ExtendedHeader().TagIsAnUpdate = true;
+         },
+         false, Hex("49 44 33 04 00 40 00 00 00 00 00 00 00 06 01 40"), 6},
+        {"every flag and version 3.1",
+         [](TID3Header& h) {
+             h.Unsynchronisation = true;
+             h.Experimental = true;
+             h.FooterPresent = true;
+             h.VersionNumber = 3;
+             h.VersionRevision = 1;
+         },
+         false, Hex("49 44 33 03 01 B0 00 00 00 00"), 6},
+        {"version 3 never carries the engine's extended header",
+         [](TID3Header& h) {
+             h.VersionNumber = 3;
+             h.ExtendedHeaderPresent = true;
+             h.ExtendedHeader().TagIsAnUpdate = true;
+         },
+         false, Hex("49 44 33 03 00 00 00 00 00 00"), 6},
+        {"version 2 is raised to 4",
+         [](TID3Header& h) {
+             h.VersionNumber = 2;
+             h.VersionRevision = 1;
+         },
+         false, Hex("49 44 33 04 00 00 00 00 00 00"), 6},
+        {"footer carries the size and no extended header",
+         [](TID3Header& h) {
+             h.FooterPresent = true;
+             h.ExtendedHeaderPresent = true;
+             h.FSize = 1000;
+         },
+         true, Hex("33 44 49 04 00 50 00 00 07 68"), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeaderFixture f;
+        f.header.Clear();
+        c.setUp(f.header);
+        EXPECT_EQ(f.header.WriteToStream(f.stream, c.footer), c.result);
+        EXPECT_EQ(ToHex(Contents(f.stream)), ToHex(c.expected));
+        if (!c.footer) {
+            EXPECT_EQ(f.header.FSize, 0);
+        }
+    }
+}
+
+TEST(Header, WriteReturnsThePositionOfTheSizeField)
+{
+    HeaderFixture f;
+    f.header.Clear();
+    Fill(f.stream, "0123456789");
+    f.stream.SetPosition(10);
+    EXPECT_EQ(f.header.WriteToStream(f.stream, true), 16);
+}
+
+TEST(Header, WrittenHeaderReadsBack)
+{
+    HeaderFixture f;
+    f.header.Clear();
+    f.header.ExtendedHeaderPresent = true;
+    f.header.ExtendedHeader().SetCRCData(0x7FFFFFFFFull);
+    f.header.ExtendedHeader().TagRestricted = true;
+    f.header.ExtendedHeader().TagRestrictions().SetFromByte(0x5A);
+    f.header.WriteToStream(f.stream, false);
+    f.stream.SetPosition(0);
+
+    TID3Header back(nullptr);
+    ASSERT_TRUE(back.ReadFromStream(f.stream));
+    EXPECT_EQ(back.ExtendedHeader().CRCData(), 0x7FFFFFFFFull);
+    EXPECT_EQ(back.ExtendedHeader().TagRestrictions().GetAsByte(), 0x5A);
+    EXPECT_EQ(f.stream.GetPosition(), 22);
+}
+
+TEST(Header, AssignCopiesValuesButNotTheTagSize)
+{
+    TID3Header source(nullptr), target(nullptr);
+    source.Clear();
+    source.VersionNumber = 3;
+    source.FooterPresent = true;
+    source.ExtendedHeaderPresent = true;
+    source.ExtendedHeader().TagRestricted = true;
+    source.ExtendedHeader().TagRestrictions().SetFromByte(0x81);
+    source.FSize = 500;
+    target.FSize = 12;
+    target.Assign(source);
+    EXPECT_EQ(target.VersionNumber, 3);
+    EXPECT_TRUE(target.FooterPresent);
+    EXPECT_TRUE(target.ExtendedHeaderPresent);
+    EXPECT_EQ(target.ExtendedHeader().TagRestrictions().GetAsByte(), 0x81);
+    EXPECT_EQ(target.FSize, 12);
+
+    TID3ExtendedHeader e;
+    e.SetCRCData(5);
+    target.SetExtendedHeader(e);
+    EXPECT_EQ(target.ExtendedHeader().CRCData(), 5u);
+    EXPECT_FALSE(target.ExtendedHeader().TagRestricted);
+}

@@ -1,0 +1,349 @@
+#include "ID3Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "ID3System.h"
+#include "ID3TestUtil.h"
+#include "TempDir.h"
+
+using namespace id3test;
+
+namespace
+{
+
+std::uint32_t DecodeField(const std::string& fileBytes)
+{
+    std::uint8_t value[4];
+    std::memcpy(value, fileBytes.data(), 4);
+    ReverseBytes(value, 4);
+    SyncSafeConvert(value, 4, true);
+    return static_cast<std::uint32_t>(value[0] | value[1] << 8 | value[2] << 16 |
+                                      static_cast<std::uint32_t>(value[3]) << 24);
+}
+
+std::string EncodeField(std::uint32_t plain)
+{
+    std::uint8_t value[4] = {static_cast<std::uint8_t>(plain), static_cast<std::uint8_t>(plain >> 8),
+                             static_cast<std::uint8_t>(plain >> 16), static_cast<std::uint8_t>(plain >> 24)};
+    SyncSafeConvert(value, 4, false);
+    ReverseBytes(value, 4);
+    return std::string(reinterpret_cast<char*>(value), 4);
+}
+
+std::string ZlibOf(const std::string& data)
+{
+    uLongf length = compressBound(static_cast<uLong>(data.size()));
+    std::string out(length, '\0');
+    compress2(reinterpret_cast<Bytef*>(&out[0]), &length, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 9);
+    out.resize(length);
+    return out;
+}
+
+std::string Pattern(size_t size)
+{
+    std::string data(size, '\0');
+    std::uint32_t x = 12345;
+    for (auto& c : data) {
+        x = x * 1103515245 + 12345;
+        c = static_cast<char>((x >> 16) % 7 == 0 ? x >> 8 : 'a' + (x >> 16) % 5);
+    }
+    return data;
+}
+
+// A source that claims a size but delivers nothing: the copy must end, not spin.
+class EmptyHandedStream : public TMemoryStream
+{
+  public:
+    std::int32_t Read(void*, std::int32_t) override { return 0; }
+};
+
+// A destination that takes nothing, as a full disk would.
+class FullStream : public TMemoryStream
+{
+  public:
+    std::int32_t Write(const void*, std::int32_t) override { return 0; }
+};
+
+} // namespace
+
+TEST(SizeCoding, WorkedExamplesRoundTrip)
+{
+    struct Case {
+        std::uint32_t value;
+        const char* field;
+    };
+    const Case cases[] = {
+        {0, "00 00 00 00"},     {127, "00 00 00 7F"},   {128, "00 00 01 00"},    {1000, "00 00 07 68"},
+        {16383, "00 00 7F 7F"}, {16384, "00 01 00 00"}, {100000, "00 06 0D 20"}, {268435455, "7F 7F 7F 7F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ToHex(EncodeField(c.value)), c.field);
+        EXPECT_EQ(DecodeField(Hex(c.field)), c.value);
+    }
+}
+
+TEST(SizeCoding, HighBitsAreIgnoredOrDropped)
+{
+    EXPECT_EQ(DecodeField(Hex("80 80 80 81")), 1u);
+    EXPECT_EQ(ToHex(EncodeField(268435456)), "00 00 00 00");
+}
+
+TEST(SizeCoding, FiveByteFieldCarriesThirtyFiveBits)
+{
+    struct Case {
+        std::uint64_t value;
+        const char* field;
+    };
+    const Case cases[] = {{0xFFFFFFFFull, "0F 7F 7F 7F 7F"}, {0x12345678ull, "01 11 51 2C 78"}};
+    for (const Case& c : cases) {
+        std::uint8_t bytes[8] = {};
+        std::memcpy(bytes, &c.value, 8);
+        bytes[5] = 0xAA; // beyond the five bytes: must stay untouched
+        SyncSafeConvert(bytes, 5, false);
+        ReverseBytes(bytes, 5);
+        EXPECT_EQ(ToHex(std::string(reinterpret_cast<char*>(bytes), 5)), c.field);
+        EXPECT_EQ(bytes[5], 0xAA);
+
+        TMemoryStream stream;
+        Fill(stream, Hex(c.field));
+        std::uint64_t back = 0;
+        ASSERT_TRUE(ReadSyncSafe(stream, 5, back));
+        EXPECT_EQ(back, c.value);
+    }
+}
+
+TEST(SizeCoding, ReverseBytesTurnsTheFirstCountBytes)
+{
+    std::uint8_t bytes[] = {1, 2, 3, 4, 5};
+    ReverseBytes(bytes, 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 5), std::string("\3\2\1\4\5", 5));
+}
+
+TEST(SizeCoding, ShortFieldIsReportedNotInvented)
+{
+    TMemoryStream stream;
+    Fill(stream, Hex("00 01"));
+    std::uint64_t value = 99;
+    EXPECT_FALSE(ReadSyncSafe(stream, 4, value));
+    EXPECT_EQ(value, 0u);
+}
+
+TEST(CopyStreamPart, CopiesWhatTheCountAndTheSourceAllow)
+{
+    struct Case {
+        const char* name;
+        std::int64_t sourcePosition;
+        std::uint32_t count;
+        std::string expected;
+        std::int64_t sourceAfter;
+    };
+    const Case cases[] = {
+        {"count 0 copies all from the start", 4, 0, "0123456789", 10},
+        {"count within the rest", 2, 3, "234", 5},
+        {"count beyond the rest", 7, 100, "789", 10},
+        {"source at its end", 10, 5, "", 10},
+        {"source past its end", 20, 5, "", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream source, dest;
+        Fill(source, "0123456789");
+        source.SetPosition(c.sourcePosition);
+        CopyStreamPart(source, dest, c.count);
+        EXPECT_EQ(Contents(dest), c.expected);
+        EXPECT_EQ(source.GetPosition(), c.sourceAfter);
+        EXPECT_EQ(dest.GetPosition(), static_cast<std::int64_t>(c.expected.size()));
+    }
+}
+
+TEST(CopyStreamPart, EmptySourceWithCountZeroCopiesNothing)
+{
+    TMemoryStream source, dest;
+    CopyStreamPart(source, dest, 0);
+    EXPECT_EQ(dest.GetSize(), 0);
+}
+
+TEST(CopyStreamPart, KeepsTheDestinationBeyondTheWrittenStretch)
+{
+    TMemoryStream source, dest;
+    Fill(source, "ab");
+    Fill(dest, "xyzw");
+    dest.SetPosition(1);
+    CopyStreamPart(source, dest, 0);
+    EXPECT_EQ(Contents(dest), "xabw");
+    EXPECT_EQ(dest.GetPosition(), 3);
+}
+
+TEST(CopyStreamPart, CrossesChunkBoundaries)
+{
+    const std::string data = Pattern(3 * 4096 + 17);
+    TMemoryStream source, dest;
+    Fill(source, data);
+    source.SetPosition(100);
+    CopyStreamPart(source, dest, 9000);
+    EXPECT_EQ(Contents(dest), data.substr(100, 9000));
+}
+
+TEST(CopyStreamPart, SourceThatDeliversNothingEndsTheCopy)
+{
+    EmptyHandedStream source;
+    source.SetSize(10000);
+    source.SetPosition(0);
+    TMemoryStream dest;
+    CopyStreamPart(source, dest, 0);
+    EXPECT_EQ(dest.GetSize(), 0);
+}
+
+TEST(CopyStreamPart, DestinationThatTakesLessRaises)
+{
+    TMemoryStream source;
+    Fill(source, "abc");
+    FullStream dest;
+    EXPECT_THROW(CopyStreamPart(source, dest, 0), EWriteError);
+}
+
+TEST(TempFiles, NameLiesInTheTempFolderAndIsFree)
+{
+    const std::string folder = id3sys::TempFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), id3sys::PathSeparator());
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = MakeTempFileName();
+        ASSERT_EQ(name.compare(0, folder.size(), folder), 0) << name;
+        const std::string rest = name.substr(folder.size());
+        ASSERT_GE(rest.size(), 6u + 2 + 4);
+        EXPECT_EQ(rest.substr(0, 6), "ID3TMP");
+        EXPECT_EQ(rest.substr(rest.size() - 4), ".tmp");
+        const std::string digits = rest.substr(6, rest.size() - 10);
+        EXPECT_GE(digits.size(), 2u);
+        EXPECT_LE(digits.size(), 8u);
+        EXPECT_EQ(digits.find_first_not_of("0123456789ABCDEF"), std::string::npos) << digits;
+        EXPECT_FALSE(id3sys::PathExists(name));
+    }
+}
+
+TEST(TempFiles, TempFileIsCreatedAndDeletedAgain)
+{
+    std::string name;
+    {
+        TTempFile temp;
+        name = temp.FileName();
+        EXPECT_TRUE(id3sys::PathExists(name));
+        temp.Stream().WriteBuffer("abc", 3);
+    }
+    EXPECT_FALSE(id3sys::PathExists(name));
+}
+
+TEST(Compression, RoundTripsGiveBackTheBytes)
+{
+    const std::string cases[] = {"", "a", "Hello, tag", Pattern(4096), Pattern(3 * 4096), Pattern(70000)};
+    for (const std::string& data : cases) {
+        for (auto level : {TCompressionLevel::clNone, TCompressionLevel::clFastest,
+                           TCompressionLevel::clDefault, TCompressionLevel::clMax}) {
+            SCOPED_TRACE(data.size());
+            TMemoryStream stream;
+            Fill(stream, data);
+            stream.SetPosition(static_cast<std::int64_t>(data.size() / 2));
+            CompressStream(stream, level);
+            EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+            const std::string packed = Contents(stream);
+            ASSERT_GE(packed.size(), 6u);
+            EXPECT_EQ(static_cast<unsigned char>(packed[0]) & 0x0F, 8) << "zlib header, deflate method";
+
+            uLongf length = static_cast<uLongf>(data.size() + 1);
+            std::string check(length, '\0');
+            ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&check[0]), &length,
+                                 reinterpret_cast<const Bytef*>(packed.data()),
+                                 static_cast<uLong>(packed.size())),
+                      Z_OK);
+            EXPECT_EQ(check.substr(0, length), data);
+
+            DecompressStream(stream);
+            EXPECT_EQ(Contents(stream), data);
+            EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+        }
+    }
+}
+
+TEST(Compression, BytesAfterTheZlibStreamAreNotDecoded)
+{
+    TMemoryStream stream;
+    Fill(stream, ZlibOf("payload") + "TRAILING");
+    DecompressStream(stream);
+    EXPECT_EQ(Contents(stream), "payload");
+}
+
+TEST(Compression, CutShortDataDecodesToWhatCameBeforeTheCut)
+{
+    const std::string data = Pattern(20000);
+    const std::string packed = ZlibOf(data);
+    TMemoryStream stream;
+    Fill(stream, packed.substr(0, packed.size() / 2));
+    DecompressStream(stream);
+    const std::string got = Contents(stream);
+    EXPECT_GT(got.size(), 0u);
+    EXPECT_LT(got.size(), data.size());
+    EXPECT_EQ(got, data.substr(0, got.size()));
+}
+
+TEST(Compression, CorruptDataRaisesAndLeavesNoTempFile)
+{
+    std::string wrongChecksum = ZlibOf("checksum");
+    wrongChecksum.back() = static_cast<char>(wrongChecksum.back() ^ 0x55);
+    const std::string cases[] = {"not zlib at all", wrongChecksum};
+    TempDir dir;
+    TempFolderOverride override(dir.Path());
+    for (const std::string& bytes : cases) {
+        TMemoryStream stream;
+        Fill(stream, bytes);
+        try {
+            DecompressStream(stream);
+            ADD_FAILURE() << "no error for " << ToHex(bytes);
+        } catch (const EZDecompressionError& e) {
+            EXPECT_STREQ(e.what(), "Error");
+        }
+    }
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST(Compression, InflationIsBoundedPerBody)
+{
+    // About 80 MiB of zeros packs into some 80 KB: it must stop with the decompression error.
+    std::string zeros(80 * 1024 * 1024, '\0');
+    const std::string bomb = ZlibOf(zeros);
+    zeros.clear();
+    zeros.shrink_to_fit();
+    TMemoryStream stream;
+    Fill(stream, bomb);
+    EXPECT_THROW(DecompressStream(stream), EZDecompressionError);
+    EXPECT_LE(stream.GetSize(), MaxDecompressedBodySize);
+}
+
+TEST(TempFiles, FolderWithoutTrailingSeparatorGetsOne)
+{
+    TempDir dir;
+    TempFolderOverride override(dir.Path());
+    EXPECT_EQ(id3sys::TempFolder(), dir.Path() + id3sys::PathSeparator());
+    const std::string name = MakeTempFileName();
+    EXPECT_EQ(name.compare(0, dir.Path().size() + 7, dir.Path() + id3sys::PathSeparator() + "ID3TMP"), 0)
+        << name;
+}
+
+TEST(TempFiles, CompressionLeavesNoTempFileBehind)
+{
+    TempDir dir;
+    TempFolderOverride override(dir.Path());
+    TMemoryStream stream;
+    Fill(stream, Pattern(10000));
+    CompressStream(stream, TCompressionLevel::clMax);
+    DecompressStream(stream);
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}

@@ -1,0 +1,173 @@
+#include "ID3TestUtil.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdlib>
+#include <dirent.h>
+#endif
+
+namespace id3test
+{
+
+std::string Hex(const std::string& hex)
+{
+    std::string bytes;
+    int high = -1;
+    for (char c : hex) {
+        int nibble;
+        if (c >= '0' && c <= '9')
+            nibble = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            nibble = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            nibble = c - 'a' + 10;
+        else if (c == ' ')
+            continue;
+        else
+            throw std::invalid_argument("not hex: " + hex);
+        if (high < 0) {
+            high = nibble;
+        } else {
+            bytes += static_cast<char>(high * 16 + nibble);
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+std::string ToHex(const std::string& bytes)
+{
+    std::string hex;
+    char pair[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", c);
+        if (!hex.empty())
+            hex += ' ';
+        hex += pair;
+    }
+    return hex;
+}
+
+std::string Contents(TMemoryStream& stream)
+{
+    return std::string(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize()));
+}
+
+void Fill(TMemoryStream& stream, const std::string& bytes)
+{
+    stream.SetSize(0);
+    stream.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    stream.SetPosition(0);
+}
+
+std::string SyncSafe(std::uint32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[3 - i] = static_cast<char>((value >> (7 * i)) & 0x7F);
+    return bytes;
+}
+
+std::string BigEndian(std::uint32_t value, int count)
+{
+    std::string bytes(static_cast<size_t>(count), '\0');
+    for (int i = 0; i < count; ++i)
+        bytes[count - 1 - i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::string Frame(const std::string& id, const std::string& body, std::uint8_t status, std::uint8_t format)
+{
+    return id + SyncSafe(static_cast<std::uint32_t>(body.size())) + static_cast<char>(status) +
+           static_cast<char>(format) + body;
+}
+
+std::string Header(std::uint8_t version, std::uint8_t flags, std::uint32_t size)
+{
+    return std::string("ID3") + static_cast<char>(version) + '\0' + static_cast<char>(flags) + SyncSafe(size);
+}
+
+std::string TextBody(const std::string& text)
+{
+    return std::string(1, '\0') + text;
+}
+
+std::string ID3v1Record(const std::string& title, const std::string& artist, const std::string& album,
+                        const std::string& year, const std::string& comment, std::uint8_t track,
+                        std::uint8_t genre)
+{
+    std::string record(128, '\0');
+    record.replace(0, 3, "TAG");
+    auto put = [&](size_t offset, size_t length, const std::string& text) {
+        record.replace(offset, std::min(length, text.size()), text.substr(0, length));
+    };
+    put(3, 30, title);
+    put(33, 30, artist);
+    put(63, 30, album);
+    put(93, 4, year);
+    put(97, 29, comment);
+    record[126] = static_cast<char>(track);
+    record[127] = static_cast<char>(genre);
+    return record;
+}
+
+TempFolderOverride::TempFolderOverride(const std::string& folder)
+{
+#ifdef _WIN32
+    char old[MAX_PATH] = {};
+    FHad = GetEnvironmentVariableA("TMP", old, MAX_PATH) > 0;
+    FOld = old;
+    SetEnvironmentVariableA("TMP", folder.c_str());
+#else
+    const char* old = std::getenv("TMPDIR");
+    FHad = old != nullptr;
+    FOld = FHad ? old : "";
+    setenv("TMPDIR", folder.c_str(), 1);
+#endif
+}
+
+TempFolderOverride::~TempFolderOverride()
+{
+#ifdef _WIN32
+    SetEnvironmentVariableA("TMP", FHad ? FOld.c_str() : nullptr);
+#else
+    if (FHad)
+        setenv("TMPDIR", FOld.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+#endif
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+#ifdef _WIN32
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+#else
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+#endif
+    return names;
+}
+
+} // namespace id3test

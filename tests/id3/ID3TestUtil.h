@@ -1,0 +1,50 @@
+// Small helpers shared by the tag engine's tests: byte strings from hex, stream contents.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Streams.h"
+
+namespace id3test
+{
+
+// "49 44 33" -> the three bytes; blanks are ignored.
+std::string Hex(const std::string& hex);
+// The bytes as upper-case hex pairs separated by blanks.
+std::string ToHex(const std::string& bytes);
+std::string Contents(TMemoryStream& stream);
+void Fill(TMemoryStream& stream, const std::string& bytes);
+// A synchsafe 4-byte size field, and a plain big-endian one of count bytes.
+std::string SyncSafe(std::uint32_t value);
+std::string BigEndian(std::uint32_t value, int count);
+// A frame in the engine's own layout (ID3v2.4 sizes, no flags) and a tag header.
+std::string Frame(const std::string& id, const std::string& body, std::uint8_t status = 0,
+                  std::uint8_t format = 0);
+std::string Header(std::uint8_t version, std::uint8_t flags, std::uint32_t size);
+// A text frame body with encoding byte 0.
+std::string TextBody(const std::string& text);
+// A 128-byte ID3v1 record.
+std::string ID3v1Record(const std::string& title, const std::string& artist, const std::string& album,
+                        const std::string& year, const std::string& comment, std::uint8_t track,
+                        std::uint8_t genre);
+
+// Points the temporary folder (TMP on Windows, TMPDIR elsewhere) at another place for its lifetime.
+class TempFolderOverride
+{
+  public:
+    explicit TempFolderOverride(const std::string& folder);
+    ~TempFolderOverride();
+    TempFolderOverride(const TempFolderOverride&) = delete;
+    TempFolderOverride& operator=(const TempFolderOverride&) = delete;
+
+  private:
+    bool FHad;
+    std::string FOld;
+};
+
+// Names of the entries in a folder ("." and ".." left out).
+std::vector<std::string> FilesIn(const std::string& folder);
+
+} // namespace id3test
