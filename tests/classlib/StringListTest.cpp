@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,3 +156,18 @@ TEST(StringList, SortedListRefusesPlacingItemsByHand)
     list.Insert(0, "z");
     EXPECT_EQ(list[0], "z");
 }
+
+#ifdef _WIN32
+// The user's locale, not the byte order, decides: in English an accented capital sorts among its
+// base letter and matches its small form.
+TEST(AnsiCompareText, FollowsTheUsersLocaleBeyondAscii)
+{
+    if (PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) != LANG_ENGLISH)
+        GTEST_SKIP() << "the expected order holds in English locales";
+    TStringList list = ListOf({"Zappa", "\xC4rzte", "Abba", "Beatles"});
+    list.Sort();
+    EXPECT_EQ(Items(list), (std::vector<std::string>{"Abba", "\xC4rzte", "Beatles", "Zappa"}));
+    EXPECT_EQ(AnsiCompareText("\xC4rzte", "\xE4RZTE"), 0);
+    EXPECT_EQ(list.IndexOf("\xE4RZTE"), 1);
+}
+#endif
