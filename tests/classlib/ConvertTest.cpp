@@ -88,8 +88,9 @@ TEST(IntegerText, StrToIntAcceptsDecimalAndHexadecimal)
 
 TEST(IntegerText, StrToIntRejectsWhatIsNoWholeNumber)
 {
-    const char* const bad[] = {"",  " ",  "yes",        "12 ",         "1.5",        "1,000", "--1",   "+",
-                               "$", "0x", "2147483648", "-2147483649", "$100000000", "1e3",   "12abc", "\t5"};
+    const char* const bad[] = {"",           " ",   "yes",   "12 ", "1.5",        "1,000",
+                               "--1",        "+",   "$",     "0x",  "2147483648", "-2147483649",
+                               "$100000000", "1e3", "12abc", "\t5", "7/12"};
     for (const char* text : bad) {
         EXPECT_EQ(ConvertErrorOf([&] { StrToInt(text); }),
                   std::string("'") + text + "' is not a valid integer value");
