@@ -491,6 +491,38 @@ TEST(PictureResource, LoadsRcdataAndIcons)
     EXPECT_EQ(LoadIconResource("NOSUCHICON", 16), nullptr);
 }
 
+// The committed skins decode at their designed sizes, and each skin's close glyph lies under the
+// close hot spot of its window or panel (a red pixel of the button beside its white cross).
+TEST(PictureResource, SkinsDecodeWithCloseGlyphsUnderTheirHotSpots)
+{
+    const COLORREF closeRed = RGB(0xC8, 0x46, 0x3A);
+    const struct {
+        const char* name;
+        int width, height;
+        bool alpha;
+        int closeX; // left edge of the close glyph; 0 for pictures without one
+    } cases[] = {
+        {"MAINSKIN", 729, 471, false, 702},      {"BROWSEFILESKIN", 266, 295, false, 244},
+        {"BROWSEDIRSKIN", 266, 295, false, 244}, {"NIEUWESKIN", 268, 297, false, 246},
+        {"OPTIESSKIN", 418, 259, false, 397},    {"OPTIESBROWSESKIN", 257, 222, false, 235},
+        {"SETUPSKIN", 441, 309, false, 419},     {"LOCATIESKIN", 257, 222, false, 235},
+        {"ABORTGLYPH", 32, 33, true, 0},         {"SETTINGSGLYPH", 32, 32, true, 0},
+        {"FOLDERGLYPH", 16, 16, true, 0},        {"PROGRAMICON", 16, 16, true, 0},
+        {"VOORBEELD", 206, 337, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPicture picture;
+        ASSERT_TRUE(picture.LoadFromResource(c.name));
+        EXPECT_EQ(picture.Width(), c.width);
+        EXPECT_EQ(picture.Height(), c.height);
+        EXPECT_EQ(picture.HasAlpha(), c.alpha);
+        if (c.closeX > 0) {
+            EXPECT_TRUE(Near(picture.Pixel(c.closeX + 3, 12), closeRed, 24));
+        }
+    }
+}
+
 // ---- Drawing ----
 
 // A 32-bit memory surface whose pixels the test reads directly.
