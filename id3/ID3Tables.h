@@ -15,3 +15,7 @@ extern const char* const FrameDescriptions[FrameDescriptionCount];
 // The description of the first entry whose ID equals the given one without regard to letter
 // case; False when there is none.
 bool FindFrameDescription(const std::string& frameID, std::string& description);
+
+// The four-character ID3v2.3/2.4 equivalent of a three-character ID3v2.2 frame ID; nullptr when
+// there is none (or the frame's body changed its layout between the versions).
+const char* FrameIDFromVersion2(const char* id3);

@@ -1,0 +1,184 @@
+#include "ID3Engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "FileUtils.h"
+#include "ID3Stream.h"
+
+namespace
+{
+constexpr std::int32_t kSearchBlock = 4096;
+
+bool IsTagStart(const std::uint8_t* bytes)
+{
+    return std::memcmp(bytes, "ID3", 3) == 0 && bytes[3] <= 4;
+}
+} // namespace
+
+TID3Engine::TID3Engine(void* owner)
+    : TID3Component(owner), FFrames(std::make_unique<TID3Frames>(this)),
+      FHeader(std::make_unique<TID3Header>(this))
+{
+}
+
+TID3Engine::~TID3Engine()
+{
+    FFileStream.reset();
+}
+
+void TID3Engine::SetFileName(const std::string& value)
+{
+    if (!Active())
+        FFileName = value;
+}
+
+void TID3Engine::SetActive(bool value)
+{
+    if (value == Active())
+        return;
+    if (value) {
+        if (!FileExists(FFileName))
+            return;
+        FFileStream = std::make_unique<TFileStream>(FFileName, fmOpenRead | fmShareDenyNone);
+        LoadTag();
+        if (Active() && OnFileOpen)
+            OnFileOpen(this);
+    } else {
+        FFileStream.reset();
+        ClearTag();
+        if (OnFileClose)
+            OnFileClose(this);
+    }
+}
+
+void TID3Engine::SetPadding(std::int32_t value)
+{
+    FPadding = value < 0 || FHeader->FooterPresent ? 0 : value;
+}
+
+std::string TID3Engine::GetTextFrame(const std::string& id) const
+{
+    if (!Active())
+        return std::string();
+    TID3Frames_Item* frame = FFrames->FindFrame(id);
+    return frame != nullptr ? frame->AsText() : std::string();
+}
+
+void TID3Engine::SetTextFrame(const std::string& id, const std::string& text)
+{
+    if (!Active())
+        return;
+    TID3Frames_Item* frame = FFrames->FindFrame(id);
+    if (frame == nullptr) {
+        frame = FFrames->Add();
+        frame->SetName(id);
+    }
+    TextToStream(0, text, frame->Data());
+}
+
+int TID3Engine::AddComment(const std::string& description, const std::string& text,
+                           const std::string& language)
+{
+    if (!Active())
+        return -1;
+    const int before = FrameCount("COMM");
+    TID3Frames_Item* frame = FFrames->Add();
+    frame->SetName("COMM");
+    std::string body(1, '\0');
+    body += language.substr(0, 3);
+    body.resize(4, '\0');
+    body += description;
+    body += '\0';
+    body += text;
+    body += '\0';
+    TMemoryStream& data = frame->Data();
+    data.WriteBuffer(body.data(), static_cast<std::int32_t>(body.size()));
+    data.SetPosition(0);
+    return before;
+}
+
+int TID3Engine::FrameCount(const std::string& id) const
+{
+    int count = 0;
+    if (id.size() < 4)
+        return 0;
+    for (int i = 0; i < FFrames->Count(); ++i) {
+        if (std::memcmp(FFrames->GetItem(i)->ID().data(), id.data(), 4) == 0)
+            ++count;
+    }
+    return count;
+}
+
+void TID3Engine::ClearTag()
+{
+    FHeader->Clear();
+    FFrames->Clear();
+    FPadding = 0;
+    FTagLength = 0;
+    FTagStart = 0;
+}
+
+bool TID3Engine::LocateTag()
+{
+    TFileStream& file = *FFileStream;
+    std::uint8_t first[4];
+    file.SetPosition(0);
+    if (ReadExact(file, first, sizeof first) && IsTagStart(first))
+        return true;
+    if (!FullID3TagSeek)
+        return false;
+
+    // Every offset of a block is a candidate; the three bytes after the block's last offset
+    // come along so that a tag start across the block's end is seen. The last block with a hit
+    // decides, and within a block the first hit.
+    bool found = false;
+    std::vector<std::uint8_t> block(kSearchBlock + 3);
+    for (std::int64_t base = 0;; base += kSearchBlock) {
+        file.SetPosition(base);
+        const std::int32_t got = file.Read(block.data(), static_cast<std::int32_t>(block.size()));
+        const std::int32_t blockLength = std::min(got, kSearchBlock);
+        for (std::int32_t i = 0; i + 3 < got && i < blockLength; ++i) {
+            if (IsTagStart(&block[static_cast<std::size_t>(i)])) {
+                FTagStart = static_cast<std::uint32_t>(base + i);
+                found = true;
+                break;
+            }
+        }
+        if (blockLength < kSearchBlock)
+            break;
+    }
+    return found;
+}
+
+void TID3Engine::LoadTag()
+{
+    if (!Active())
+        return;
+    ClearTag();
+    if (!LocateTag())
+        FTagStart = 0;
+    TFileStream& file = *FFileStream;
+    file.SetPosition(FTagStart);
+    if (FHeader->ReadFromStream(file)) {
+        FFrames->ReadFrames(file);
+        if (FHeader->FooterPresent)
+            FPadding = 0;
+        const std::int64_t length =
+            file.GetPosition() - FTagStart + FPadding + (FHeader->FooterPresent ? 10 : 0);
+        FTagLength = static_cast<std::uint32_t>(length);
+    } else {
+        ReadID3v1();
+        FTagStart = 0;
+        FTagLength = 0;
+    }
+    if (OnReadTag)
+        OnReadTag(this);
+}
+
+void TID3Engine::ReadTag()
+{
+    if (Active())
+        LoadTag();
+}

@@ -1,0 +1,376 @@
+#include "ID3Frames.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "Convert.h"
+#include "ID3Engine.h"
+#include "ID3Stream.h"
+#include "ID3Tables.h"
+#include "ID3Text.h"
+
+namespace
+{
+
+bool IsFrameIDChar(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+std::uint32_t SyncSafe32(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0] & 0x7F) << 21 |
+           static_cast<std::uint32_t>(bytes[1] & 0x7F) << 14 |
+           static_cast<std::uint32_t>(bytes[2] & 0x7F) << 7 | (bytes[3] & 0x7F);
+}
+
+std::int32_t ClampToInt32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(
+        std::max<std::int64_t>(std::numeric_limits<std::int32_t>::min(),
+                               std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max())));
+}
+
+} // namespace
+
+bool IsValidFrameID(const char* id)
+{
+    return std::all_of(id, id + 4, IsFrameIDChar);
+}
+
+std::string StreamToText(TStream& stream, std::uint8_t& encoding)
+{
+    encoding = 0;
+    const std::int64_t size = stream.GetSize();
+    if (size == 0)
+        return std::string();
+    stream.SetPosition(0);
+    stream.Read(&encoding, 1);
+    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(size - 1, 0)), '\0');
+    const std::int32_t got =
+        bytes.empty() ? 0 : stream.Read(&bytes[0], static_cast<std::int32_t>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max(got, 0)));
+    const std::string text =
+        DecodeFrameText(encoding, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    stream.SetPosition(0);
+    return Trim(text);
+}
+
+void TextToStream(std::uint8_t encoding, const std::string& text, TStream& stream)
+{
+    stream.SetPosition(0);
+    stream.SetSize(0);
+    stream.WriteBuffer(&encoding, 1);
+    stream.WriteBuffer(text.data(), static_cast<std::int32_t>(text.size()));
+    stream.SetPosition(0);
+}
+
+// ---------------------------------------------------------------- item
+
+TID3Frames_Item::TID3Frames_Item(TID3Frames* collection) : FCollection(collection) {}
+
+void TID3Frames_Item::SetCompress(bool value)
+{
+    FCompress = value;
+    DataLengthIndicator = true;
+}
+
+void TID3Frames_Item::SetEncryptionID(std::uint8_t value)
+{
+    FEncryptionID = value;
+    Encrypted = true;
+}
+
+void TID3Frames_Item::SetGroupID(std::uint8_t value)
+{
+    FGroupID = value;
+    Grouping = true;
+}
+
+std::string TID3Frames_Item::Name() const
+{
+    const auto end = std::find(FID.begin(), FID.end(), '\0');
+    return std::string(FID.begin(), end);
+}
+
+void TID3Frames_Item::SetName(const std::string& value)
+{
+    if (value.size() >= FID.size())
+        std::copy_n(value.begin(), FID.size(), FID.begin());
+}
+
+std::string TID3Frames_Item::AsText()
+{
+    std::uint8_t encoding = 0;
+    const std::string text = StreamToText(FData, encoding);
+    FData.SetPosition(0);
+    return text;
+}
+
+void TID3Frames_Item::SetAsText(const std::string& value)
+{
+    TextToStream(0, value, FData);
+}
+
+std::string TID3Frames_Item::GetDisplayName() const
+{
+    const std::string id = Name();
+    if (id.empty())
+        return "TID3Frames_Item";
+    std::string description;
+    return FindFrameDescription(id, description) ? description : id;
+}
+
+void TID3Frames_Item::Assign(const TID3Frames_Item& source)
+{
+    if (&source == this)
+        return;
+    Encrypted = source.Encrypted;
+    FileAlterDiscardable = source.FileAlterDiscardable;
+    Grouping = source.Grouping;
+    ReadOnly = source.ReadOnly;
+    TagAlterDiscardable = source.TagAlterDiscardable;
+    UnSynchronisation = source.UnSynchronisation;
+    DataLengthIndicator = source.DataLengthIndicator;
+    FID = source.FID;
+    FCompress = source.FCompress;
+    FEncryptionID = source.FEncryptionID;
+    FGroupID = source.FGroupID;
+    FData.SetSize(0);
+    FData.WriteBuffer(source.FData.Memory(), static_cast<std::int32_t>(source.FData.GetSize()));
+    FData.SetPosition(0);
+}
+
+int TID3Frames_Item::Index() const
+{
+    const auto& items = FCollection->FItems;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].get() == this)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- collection
+
+TID3Frames_Item* TID3Frames::Add()
+{
+    FItems.push_back(std::make_unique<TID3Frames_Item>(this));
+    return FItems.back().get();
+}
+
+TID3Frames_Item* TID3Frames::GetItem(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError(Format("List index out of bounds (%d)", index));
+    return FItems[static_cast<std::size_t>(index)].get();
+}
+
+void TID3Frames::Delete(int index)
+{
+    GetItem(index);
+    FItems.erase(FItems.begin() + index);
+}
+
+void TID3Frames::Clear()
+{
+    FItems.clear();
+}
+
+TID3Frames_Item* TID3Frames::FindFrame(const std::string& id) const
+{
+    if (id.size() < 4)
+        return nullptr;
+    for (const auto& item : FItems) {
+        if (std::memcmp(item->FID.data(), id.data(), 4) == 0)
+            return item.get();
+    }
+    return nullptr;
+}
+
+void TID3Frames::Assign(const TID3Frames& source)
+{
+    if (&source == this)
+        return;
+    Clear();
+    for (const auto& item : source.FItems)
+        Add()->Assign(*item);
+}
+
+TID3Frames_Item* TID3Frames::AddWithID(const char* id)
+{
+    TID3Frames_Item* item = Add();
+    std::memcpy(item->FID.data(), id, 4);
+    return item;
+}
+
+TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t version)
+{
+    TID3Frames_Item* item = nullptr;
+    std::uint32_t bodySize = 0;
+
+    if (version == 2) {
+        // ID3v2.2: three-character IDs, three-byte plain sizes, no flags.
+        std::uint8_t head[6];
+        if (!ReadExact(stream, head, sizeof head) || !std::all_of(head, head + 3, IsFrameIDChar))
+            return TFrameRead::Ended;
+        bodySize =
+            static_cast<std::uint32_t>(head[3]) << 16 | static_cast<std::uint32_t>(head[4]) << 8 | head[5];
+        const char* id = FrameIDFromVersion2(reinterpret_cast<const char*>(head));
+        if (id == nullptr) {
+            stream.SetPosition(std::min(stream.GetPosition() + bodySize, stream.GetSize()));
+            return TFrameRead::Skipped;
+        }
+        item = AddWithID(id);
+    } else {
+        std::uint8_t head[10];
+        if (!ReadExact(stream, head, sizeof head) || !IsValidFrameID(reinterpret_cast<const char*>(head)))
+            return TFrameRead::Ended;
+        const std::uint8_t status = head[8];
+        const std::uint8_t format = head[9];
+        std::uint8_t extra[6];
+        if (version == 3) {
+            // ID3v2.3: plain size counting everything after the frame header; the decompressed
+            // size, the encryption method and the group byte come first, in that order.
+            const bool compressed = (format & 0x80) != 0;
+            const bool encrypted = (format & 0x40) != 0;
+            const bool grouped = (format & 0x20) != 0;
+            const std::uint32_t extraSize = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (grouped ? 1 : 0);
+            if (!ReadExact(stream, extra, static_cast<std::int32_t>(extraSize)))
+                return TFrameRead::Ended;
+            const std::uint32_t size = BigEndian32(head + 4);
+            bodySize = size > extraSize ? size - extraSize : 0;
+            item = AddWithID(reinterpret_cast<const char*>(head));
+            item->TagAlterDiscardable = (status & 0x80) != 0;
+            item->FileAlterDiscardable = (status & 0x40) != 0;
+            item->ReadOnly = (status & 0x20) != 0;
+            item->FCompress = compressed;
+            item->DataLengthIndicator = compressed;
+            item->Encrypted = encrypted;
+            item->Grouping = grouped;
+            std::size_t at = compressed ? 4 : 0;
+            if (encrypted)
+                item->FEncryptionID = extra[at++];
+            if (grouped)
+                item->FGroupID = extra[at];
+        } else {
+            // The engine's own layout: synchsafe size counting the body alone.
+            const bool grouped = (format & 0x40) != 0;
+            const bool encrypted = (format & 0x04) != 0;
+            const bool lengthIndicated = (format & 0x01) != 0;
+            const std::int32_t extraSize =
+                (grouped ? 1 : 0) + (encrypted ? 1 : 0) + (lengthIndicated ? 4 : 0);
+            if (!ReadExact(stream, extra, extraSize))
+                return TFrameRead::Ended;
+            bodySize = SyncSafe32(head + 4);
+            item = AddWithID(reinterpret_cast<const char*>(head));
+            item->TagAlterDiscardable = (status & 0x40) != 0;
+            item->FileAlterDiscardable = (status & 0x20) != 0;
+            item->ReadOnly = (status & 0x10) != 0;
+            item->Grouping = grouped;
+            item->FCompress = (format & 0x08) != 0;
+            item->Encrypted = encrypted;
+            item->UnSynchronisation = (format & 0x02) != 0;
+            item->DataLengthIndicator = lengthIndicated;
+            std::size_t at = 0;
+            if (grouped)
+                item->FGroupID = extra[at++];
+            if (encrypted)
+                item->FEncryptionID = extra[at];
+        }
+    }
+
+    if (bodySize > 0)
+        CopyStreamPart(stream, item->FData, bodySize);
+    if (item->Encrypted && FEngine->OnFrameDecrypt)
+        FEngine->OnFrameDecrypt(item, item->FData);
+    if (item->FCompress)
+        DecompressStream(item->FData);
+    return TFrameRead::Read;
+}
+
+void TID3Frames::ReadFrames(TStream& stream)
+{
+    Clear();
+    TID3Header& header = FEngine->Header();
+    const std::uint8_t version = header.VersionNumber;
+    std::int64_t count = static_cast<std::int64_t>(header.FSize) - header.ExtendedHeaderBytesRead();
+    do {
+        const std::int64_t start = stream.GetPosition();
+        if (ReadFrame(stream, version) == TFrameRead::Ended) {
+            // Not a frame (or not a whole frame header): the frames end here, padding begins.
+            stream.SetPosition(start);
+            break;
+        }
+        count -= stream.GetPosition() - start;
+    } while (count > 0);
+    FEngine->SetPadding(ClampToInt32(count));
+}
+
+void TID3Frames::WriteFrame(TStream& stream, TID3Frames_Item& item, TMemoryStream& work, std::uint8_t version)
+{
+    work.SetPosition(0);
+    work.SetSize(0);
+    CopyStreamPart(item.FData, work, 0);
+    const auto bodySize = static_cast<std::uint32_t>(item.FData.GetSize());
+    if (item.FCompress)
+        CompressStream(work, TCompressionLevel::clMax);
+    if (item.Encrypted && FEngine->OnFrameEncrypt)
+        FEngine->OnFrameEncrypt(&item, work);
+    const auto size = static_cast<std::uint32_t>(work.GetSize());
+
+    stream.WriteBuffer(item.FID.data(), 4);
+    std::uint8_t flags[2] = {0, 0};
+    if (version == 3) {
+        // ID3v2.3 layout, so that other tools read a version-3 tag we write back.
+        const std::uint32_t extraSize =
+            (item.FCompress ? 4 : 0) + (item.Encrypted ? 1 : 0) + (item.Grouping ? 1 : 0);
+        WriteBigEndian(stream, size + extraSize, 4);
+        flags[0] =
+            static_cast<std::uint8_t>((item.TagAlterDiscardable ? 0x80 : 0) |
+                                      (item.FileAlterDiscardable ? 0x40 : 0) | (item.ReadOnly ? 0x20 : 0));
+        flags[1] = static_cast<std::uint8_t>((item.FCompress ? 0x80 : 0) | (item.Encrypted ? 0x40 : 0) |
+                                             (item.Grouping ? 0x20 : 0));
+        stream.WriteBuffer(flags, 2);
+        if (item.FCompress)
+            WriteBigEndian(stream, bodySize, 4);
+        if (item.Encrypted)
+            stream.WriteBuffer(&item.FEncryptionID, 1);
+        if (item.Grouping)
+            stream.WriteBuffer(&item.FGroupID, 1);
+    } else {
+        WriteSyncSafe(stream, size, 4);
+        flags[0] =
+            static_cast<std::uint8_t>((item.TagAlterDiscardable ? 0x40 : 0) |
+                                      (item.FileAlterDiscardable ? 0x20 : 0) | (item.ReadOnly ? 0x10 : 0));
+        flags[1] = static_cast<std::uint8_t>(
+            (item.Grouping ? 0x40 : 0) | (item.FCompress ? 0x08 : 0) | (item.Encrypted ? 0x04 : 0) |
+            (item.UnSynchronisation ? 0x02 : 0) | (item.DataLengthIndicator ? 0x01 : 0));
+        stream.WriteBuffer(flags, 2);
+        if (item.Grouping)
+            stream.WriteBuffer(&item.FGroupID, 1);
+        if (item.Encrypted)
+            stream.WriteBuffer(&item.FEncryptionID, 1);
+        if (item.DataLengthIndicator)
+            WriteSyncSafe(stream, bodySize, 4);
+    }
+    work.SetPosition(0);
+    CopyStreamPart(work, stream, 0);
+}
+
+void TID3Frames::WriteFrames(TStream& stream)
+{
+    const std::int64_t start = stream.GetPosition();
+    TMemoryStream work;
+    const std::uint8_t version = FEngine->Header().VersionNumber;
+    for (const auto& item : FItems)
+        WriteFrame(stream, *item, work, version);
+    FEngine->Header().FSize = ClampToInt32(stream.GetPosition() - start);
+}

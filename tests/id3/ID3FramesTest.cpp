@@ -1,0 +1,558 @@
+#include "ID3Frames.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <zlib.h>
+
+#include "ID3Engine.h"
+#include "ID3Stream.h"
+#include "ID3TestUtil.h"
+
+using namespace id3test;
+
+namespace
+{
+
+std::string ZlibOf(const std::string& data)
+{
+    uLongf length = compressBound(static_cast<uLong>(data.size()));
+    std::string out(length, '\0');
+    compress2(reinterpret_cast<Bytef*>(&out[0]), &length, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 9);
+    out.resize(length);
+    return out;
+}
+
+std::string Body(TID3Frames_Item* item)
+{
+    return Contents(item->Data());
+}
+
+// An engine without a file, its header and frames read from bytes in memory.
+struct FrameReader {
+    TID3Engine engine{nullptr};
+    TMemoryStream stream;
+
+    bool Read(const std::string& tag)
+    {
+        Fill(stream, tag);
+        if (!engine.Header().ReadFromStream(stream))
+            return false;
+        engine.Frames().ReadFrames(stream);
+        return true;
+    }
+    TID3Frames& Frames() { return engine.Frames(); }
+    std::string IDs()
+    {
+        std::string ids;
+        for (int i = 0; i < Frames().Count(); ++i)
+            ids += (i ? "," : "") + Frames().GetItem(i)->Name();
+        return ids;
+    }
+};
+
+std::string Version3Frame(const std::string& id, const std::string& afterFlags, std::uint8_t status = 0,
+                          std::uint8_t format = 0)
+{
+    return id + BigEndian(static_cast<std::uint32_t>(afterFlags.size()), 4) + static_cast<char>(status) +
+           static_cast<char>(format) + afterFlags;
+}
+
+std::string Version2Frame(const std::string& id, const std::string& body)
+{
+    return id + BigEndian(static_cast<std::uint32_t>(body.size()), 3) + body;
+}
+
+} // namespace
+
+TEST(FrameID, OnlyDigitsAndCapitals)
+{
+    EXPECT_TRUE(IsValidFrameID("TIT2"));
+    EXPECT_TRUE(IsValidFrameID("0123"));
+    EXPECT_FALSE(IsValidFrameID("TiT2"));
+    EXPECT_FALSE(IsValidFrameID("TIT "));
+    EXPECT_FALSE(IsValidFrameID(std::string("TT2\0", 4).c_str()));
+    EXPECT_FALSE(IsValidFrameID("T@T2"));
+    EXPECT_FALSE(IsValidFrameID("TIT["));
+}
+
+TEST(FramesRead, WhereTheFrameListEnds)
+{
+    const std::string two = Frame("TIT2", TextBody("Song")) + Frame("TPE1", TextBody("Band"));
+    struct Case {
+        const char* name;
+        std::string tag;
+        std::string ids;
+        std::int32_t padding;
+        std::int64_t positionAfter;
+    };
+    const Case cases[] = {
+        {"frames fill the tag exactly", Header(4, 0, 30) + two, "TIT2,TPE1", 0, 40},
+        {"zero padding after the frames", Header(4, 0, 50) + two + std::string(20, '\0'), "TIT2,TPE1", 20,
+         40},
+        {"extended header and padding",
+         Header(4, 0x40, 6 + 30 + 9) + Hex("00 00 00 06 01 00") + two + std::string(9, '\0'), "TIT2,TPE1", 9,
+         46},
+        {"extended header with crc and restrictions",
+         Header(4, 0x40, 12 + 30 + 3) + Hex("00 00 00 0C 01 30 00 00 00 00 01 00") + two +
+             std::string(3, '\0'),
+         "TIT2,TPE1", 3, 52},
+        {"lower-case ID ends the list",
+         Header(4, 0, 60) + Frame("TIT2", TextBody("a")) + Frame("tpe1", TextBody("b")), "TIT2", 60 - 12, 22},
+        {"blank in the ID ends the list", Header(4, 0, 40) + Frame("TIT ", "x") + Frame("TPE1", "y"), "", 40,
+         10},
+        {"zero ID ends the list", Header(4, 0, 40) + Frame(std::string(4, '\0'), "x") + Frame("TPE1", "y"),
+         "", 40, 10},
+        {"version 2 layout in a version 4 tag",
+         Header(4, 0, 30) + Version2Frame("TT2", TextBody("Song")) + std::string(20, '\0'), "", 30, 10},
+        {"frames run past the tag size", Header(4, 0, 12) + two, "TIT2", 0, 25},
+        {"tag size runs past the end of the stream", Header(4, 0, 5000) + two, "TIT2,TPE1", 5000 - 30, 40},
+        {"ID cut short at the end of the stream", Header(4, 0, 100) + Frame("TIT2", "ab") + "TP", "TIT2", 88,
+         22},
+        {"frame header cut short in its size",
+         Header(4, 0, 100) + Frame("TIT2", "ab") + "TPE1" + Hex("00 00"), "TIT2", 88, 22},
+        {"frame header cut short in its extra bytes",
+         Header(4, 0, 100) + Frame("TIT2", "ab") + "TPE1" + Hex("00 00 00 01 00 01 00 00"), "TIT2", 88, 22},
+        {"size 0 gives an empty body and reading goes on",
+         Header(4, 0, 30) + Frame("TIT2", "") + Frame("TPE1", TextBody("Band")), "TIT2,TPE1", 5, 35},
+        {"empty frame area reads one frame header", Header(4, 0, 0) + Frame("TIT2", "a"), "TIT2", 0, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameReader reader;
+        ASSERT_TRUE(reader.Read(c.tag));
+        EXPECT_EQ(reader.IDs(), c.ids);
+        EXPECT_EQ(reader.engine.Padding(), c.padding);
+        EXPECT_EQ(reader.stream.GetPosition(), c.positionAfter);
+    }
+}
+
+TEST(FramesRead, BodyTakesWhatIsLeftWhenTheSizeRunsPastTheEnd)
+{
+    FrameReader reader;
+    ASSERT_TRUE(
+        reader.Read(Header(4, 0, 200) + "TIT2" + SyncSafe(100000) + Hex("00 00") + TextBody("short")));
+    ASSERT_EQ(reader.Frames().Count(), 1);
+    EXPECT_EQ(Body(reader.Frames().GetItem(0)), TextBody("short"));
+    EXPECT_EQ(reader.engine.Padding(), 200 - 16);
+}
+
+TEST(FramesRead, FlagsAndExtraBytesOfTheEngineLayout)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t status, format;
+        std::string extras;
+        bool tagAlter, fileAlter, readOnly, grouping, encrypted, unsync, lengthIndicator;
+        std::uint8_t groupID, encryptionID;
+    };
+    const Case cases[] = {
+        {"no flags", 0, 0, "", false, false, false, false, false, false, false, 0, 0},
+        {"status bits", 0x70, 0, "", true, true, true, false, false, false, false, 0, 0},
+        {"ignored status bits", 0x8F, 0, "", false, false, false, false, false, false, false, 0, 0},
+        {"grouping", 0, 0x40, Hex("07"), false, false, false, true, false, false, false, 7, 0},
+        {"encryption", 0, 0x04, Hex("09"), false, false, false, false, true, false, false, 0, 9},
+        {"unsynchronisation carried", 0, 0x02, "", false, false, false, false, false, true, false, 0, 0},
+        {"data length indicator", 0, 0x01, Hex("00 00 00 05"), false, false, false, false, false, false, true,
+         0, 0},
+        {"group, encryption and length in that order", 0, 0x45, Hex("03 04 00 00 00 05"), false, false, false,
+         true, true, false, true, 3, 4},
+        {"ignored format bits", 0, 0xB0, "", false, false, false, false, false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string frame = std::string("TXXX") + SyncSafe(5) + static_cast<char>(c.status) +
+                                  static_cast<char>(c.format) + c.extras + "hello";
+        FrameReader reader;
+        ASSERT_TRUE(reader.Read(Header(4, 0, static_cast<std::uint32_t>(frame.size())) + frame));
+        ASSERT_EQ(reader.Frames().Count(), 1);
+        TID3Frames_Item* item = reader.Frames().GetItem(0);
+        EXPECT_EQ(item->TagAlterDiscardable, c.tagAlter);
+        EXPECT_EQ(item->FileAlterDiscardable, c.fileAlter);
+        EXPECT_EQ(item->ReadOnly, c.readOnly);
+        EXPECT_EQ(item->Grouping, c.grouping);
+        EXPECT_EQ(item->Encrypted, c.encrypted);
+        EXPECT_EQ(item->UnSynchronisation, c.unsync);
+        EXPECT_EQ(item->DataLengthIndicator, c.lengthIndicator);
+        EXPECT_FALSE(item->Compress());
+        EXPECT_EQ(item->GroupID(), c.groupID);
+        EXPECT_EQ(item->EncryptionID(), c.encryptionID);
+        EXPECT_EQ(Body(item), "hello");
+        EXPECT_EQ(reader.engine.Padding(), 0);
+    }
+}
+
+TEST(FramesRead, CompressedBodyIsInflated)
+{
+    const std::string packed = ZlibOf("Compressed Title");
+    FrameReader reader;
+    const std::string frame = std::string("TIT2") + SyncSafe(static_cast<std::uint32_t>(packed.size())) +
+                              Hex("00 09") + SyncSafe(16) + packed;
+    ASSERT_TRUE(reader.Read(Header(4, 0, static_cast<std::uint32_t>(frame.size())) + frame));
+    TID3Frames_Item* item = reader.Frames().GetItem(0);
+    EXPECT_TRUE(item->Compress());
+    EXPECT_TRUE(item->DataLengthIndicator);
+    EXPECT_EQ(Body(item), "Compressed Title");
+}
+
+TEST(FramesRead, BadCompressedBodyRaisesAndKeepsTheFramesSoFar)
+{
+    FrameReader reader;
+    const std::string tag =
+        Header(4, 0, 40) + Frame("TIT2", TextBody("ok")) + Frame("TPE1", "not zlib", 0, 0x08);
+    EXPECT_THROW(reader.Read(tag), EZDecompressionError);
+    EXPECT_EQ(reader.IDs(), "TIT2,TPE1");
+}
+
+TEST(FramesRead, DecryptHandlerGetsEncryptedBodies)
+{
+    FrameReader reader;
+    std::vector<std::string> seen;
+    reader.engine.OnFrameDecrypt = [&](TID3Frames_Item* frame, TStream& stream) {
+        seen.push_back(frame->Name());
+        auto& body = static_cast<TMemoryStream&>(stream);
+        std::string bytes = Contents(body);
+        for (char& c : bytes)
+            c = static_cast<char>(c ^ 0x20);
+        Fill(body, bytes);
+        body.SetPosition(1);
+    };
+    std::string secret = TextBody("abc");
+    for (char& c : secret)
+        c = static_cast<char>(c ^ 0x20);
+    const std::string encrypted =
+        "TIT2" + SyncSafe(static_cast<std::uint32_t>(secret.size())) + Hex("00 04 01") + secret;
+    const std::string tag = Header(4, 0, 60) + encrypted + Frame("TPE1", "plain");
+    ASSERT_TRUE(reader.Read(tag));
+    EXPECT_EQ(seen, std::vector<std::string>{"TIT2"});
+    EXPECT_EQ(reader.Frames().GetItem(0)->AsText(), "abc");
+    EXPECT_EQ(Body(reader.Frames().GetItem(1)), "plain");
+
+    FrameReader withoutHandler;
+    ASSERT_TRUE(withoutHandler.Read(tag));
+    EXPECT_EQ(Body(withoutHandler.Frames().GetItem(0)), secret);
+}
+
+TEST(FramesRead, Version3Layout)
+{
+    const std::string packed = ZlibOf("Packed Artist");
+    const std::string frames = Version3Frame("TIT2", TextBody("Song"), 0xE0, 0) +
+                               Version3Frame("TPE1", BigEndian(13, 4) + packed, 0, 0x80) +
+                               Version3Frame("TALB", Hex("05 06") + TextBody("Disc"), 0, 0x60) +
+                               Version3Frame("TYER", TextBody("1999"), 0x1F, 0x1F);
+    const std::string tag =
+        Header(3, 0, static_cast<std::uint32_t>(frames.size() + 20)) + frames + std::string(20, '\0');
+    FrameReader reader;
+    ASSERT_TRUE(reader.Read(tag));
+    EXPECT_EQ(reader.IDs(), "TIT2,TPE1,TALB,TYER");
+    TID3Frames_Item* title = reader.Frames().GetItem(0);
+    EXPECT_TRUE(title->TagAlterDiscardable);
+    EXPECT_TRUE(title->FileAlterDiscardable);
+    EXPECT_TRUE(title->ReadOnly);
+    EXPECT_EQ(title->AsText(), "Song");
+    TID3Frames_Item* artist = reader.Frames().GetItem(1);
+    EXPECT_TRUE(artist->Compress());
+    EXPECT_TRUE(artist->DataLengthIndicator);
+    EXPECT_EQ(Body(artist), "Packed Artist");
+    TID3Frames_Item* album = reader.Frames().GetItem(2);
+    EXPECT_TRUE(album->Encrypted);
+    EXPECT_TRUE(album->Grouping);
+    EXPECT_EQ(album->EncryptionID(), 5);
+    EXPECT_EQ(album->GroupID(), 6);
+    EXPECT_EQ(album->AsText(), "Disc");
+    TID3Frames_Item* year = reader.Frames().GetItem(3);
+    EXPECT_FALSE(year->TagAlterDiscardable);
+    EXPECT_FALSE(year->Grouping);
+    EXPECT_FALSE(year->UnSynchronisation);
+    EXPECT_EQ(year->AsText(), "1999");
+    EXPECT_EQ(reader.engine.Padding(), 20);
+}
+
+TEST(FramesRead, Version3SizeSmallerThanItsExtraBytesGivesAnEmptyBody)
+{
+    const std::string tag =
+        Header(3, 0, 40) + "TIT2" + BigEndian(2, 4) + Hex("00 60 01 02") + Frame("TPE1", "");
+    FrameReader reader;
+    ASSERT_TRUE(reader.Read(tag));
+    ASSERT_GE(reader.Frames().Count(), 1);
+    EXPECT_EQ(reader.Frames().GetItem(0)->DataSize(), 0);
+}
+
+TEST(FramesRead, Version3ExtendedHeaderIsPassedOver)
+{
+    const std::string tag = Header(3, 0x40, 10 + 15 + 6) + Hex("00 00 00 06 00 00 00 00 00 06") +
+                            Version3Frame("TIT2", TextBody("Song")) + std::string(6, '\0');
+    FrameReader reader;
+    ASSERT_TRUE(reader.Read(tag));
+    EXPECT_EQ(reader.IDs(), "TIT2");
+    EXPECT_EQ(reader.engine.Padding(), 6);
+}
+
+TEST(FramesRead, Version2LayoutMapsIDs)
+{
+    const std::string tag = Header(2, 0, 200) + Version2Frame("TT2", TextBody("Song")) +
+                            Version2Frame("PIC", std::string(30, 'p')) +
+                            Version2Frame("TP1", TextBody("Band")) + Version2Frame("XYZ", "zz") +
+                            Version2Frame("TAL", TextBody("Disc")) + Version2Frame("TYE", TextBody("1999")) +
+                            Version2Frame("TRK", TextBody("3")) + Version2Frame("TCO", TextBody("(17)")) +
+                            Version2Frame("COM", "\0engx\0yy") + Version2Frame("TEN", TextBody("enc")) +
+                            Version2Frame("TT3", TextBody("sub"));
+    FrameReader reader;
+    ASSERT_TRUE(reader.Read(tag + std::string(10, '\0')));
+    EXPECT_EQ(reader.IDs(), "TIT2,TPE1,TALB,TYER,TRCK,TCON,COMM,TENC,TIT3");
+    EXPECT_EQ(reader.Frames().FindFrame("TPE1")->AsText(), "Band");
+    EXPECT_EQ(reader.engine.Padding(), 200 - static_cast<std::int32_t>(tag.size() - 10));
+}
+
+TEST(FramesRead, Version2ListEndsAtAnInvalidID)
+{
+    FrameReader reader;
+    ASSERT_TRUE(
+        reader.Read(Header(2, 0, 40) + Version2Frame("TT2", TextBody("a")) + "t" + std::string(20, '\0')));
+    EXPECT_EQ(reader.IDs(), "TIT2");
+    EXPECT_EQ(reader.stream.GetPosition(), 18);
+}
+
+TEST(FramesWrite, FlagsAndExtraBytesOfTheEngineLayout)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TID3Frames_Item&)> setUp;
+        std::string expectedAfterID;
+    };
+    const Case cases[] = {
+        {"no flags", [](TID3Frames_Item&) {}, Hex("00 00 00 03 00 00") + "abc"},
+        {"status bits",
+         [](TID3Frames_Item& i) {
+             i.TagAlterDiscardable = true;
+             i.FileAlterDiscardable = true;
+             i.ReadOnly = true;
+         },
+         Hex("00 00 00 03 70 00") + "abc"},
+        {"group byte 0 through the property", [](TID3Frames_Item& i) { i.SetGroupID(0); },
+         Hex("00 00 00 03 00 40 00") + "abc"},
+        {"encryption without a handler is written plain with its flag",
+         [](TID3Frames_Item& i) { i.SetEncryptionID(9); }, Hex("00 00 00 03 00 04 09") + "abc"},
+        {"compress false still sets the length indicator", [](TID3Frames_Item& i) { i.SetCompress(false); },
+         Hex("00 00 00 03 00 01 00 00 00 03") + "abc"},
+        {"unsynchronisation carried", [](TID3Frames_Item& i) { i.UnSynchronisation = true; },
+         Hex("00 00 00 03 00 02") + "abc"},
+        {"group, encryption and length in that order",
+         [](TID3Frames_Item& i) {
+             i.SetGroupID(1);
+             i.SetEncryptionID(2);
+             i.DataLengthIndicator = true;
+         },
+         Hex("00 00 00 03 00 45 01 02 00 00 00 03") + "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TID3Engine engine(nullptr);
+        engine.Header().Clear();
+        TID3Frames_Item* item = engine.Frames().Add();
+        item->SetName("PRIV");
+        Fill(item->Data(), "abc");
+        c.setUp(*item);
+        TMemoryStream out;
+        Fill(out, "xx");
+        out.SetPosition(2);
+        engine.Frames().WriteFrames(out);
+        EXPECT_EQ(ToHex(Contents(out)), ToHex("xxPRIV" + c.expectedAfterID));
+        EXPECT_EQ(engine.Header().FSize, static_cast<std::int32_t>(out.GetSize() - 2));
+    }
+}
+
+TEST(FramesWrite, EmptyCollectionWritesNothing)
+{
+    TID3Engine engine(nullptr);
+    engine.Header().FSize = 99;
+    TMemoryStream out;
+    engine.Frames().WriteFrames(out);
+    EXPECT_EQ(out.GetSize(), 0);
+    EXPECT_EQ(engine.Header().FSize, 0);
+}
+
+TEST(FramesWrite, NewItemIsWrittenWithZeroIDAndEndsTheListOnReading)
+{
+    TID3Engine engine(nullptr);
+    engine.Header().Clear();
+    engine.Frames().Add()->SetAsText("first");
+    TID3Frames_Item* second = engine.Frames().Add();
+    second->SetName("TIT2");
+    second->SetAsText("second");
+    TMemoryStream out;
+    engine.Frames().WriteFrames(out);
+    EXPECT_EQ(Contents(out).substr(0, 4), std::string(4, '\0'));
+
+    FrameReader reader;
+    ASSERT_TRUE(reader.Read(Header(4, 0, static_cast<std::uint32_t>(out.GetSize())) + Contents(out)));
+    EXPECT_EQ(reader.Frames().Count(), 0);
+    EXPECT_EQ(reader.engine.Padding(), out.GetSize());
+}
+
+TEST(FramesWrite, RoundTripsEveryVersionLayout)
+{
+    for (std::uint8_t version : {3, 4}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        TID3Engine engine(nullptr);
+        engine.Header().Clear();
+        engine.Header().VersionNumber = version;
+        auto add = [&](const char* id, const std::string& body) {
+            TID3Frames_Item* item = engine.Frames().Add();
+            item->SetName(id);
+            Fill(item->Data(), body);
+            return item;
+        };
+        add("TIT2", TextBody("Song"))->TagAlterDiscardable = true;
+        const std::string big(10000, 'z');
+        add("TPE1", TextBody("Band") + big)->SetCompress(true);
+        TID3Frames_Item* grouped = add("TALB", TextBody("Disc"));
+        grouped->SetGroupID(7);
+        grouped->ReadOnly = true;
+        add("TYER", "")->FileAlterDiscardable = true;
+
+        TMemoryStream out;
+        const std::int32_t sizeAt = engine.Header().WriteToStream(out, false);
+        engine.Frames().WriteFrames(out);
+        const std::int32_t size = engine.Header().FSize;
+        EXPECT_LT(size, 10000) << "the long body went in compressed";
+        out.SetPosition(sizeAt);
+        WriteSyncSafe(out, static_cast<std::uint32_t>(size), 4);
+
+        FrameReader reader;
+        ASSERT_TRUE(reader.Read(Contents(out)));
+        EXPECT_EQ(reader.engine.Header().VersionNumber, version);
+        EXPECT_EQ(reader.IDs(), "TIT2,TPE1,TALB,TYER");
+        EXPECT_EQ(reader.engine.Padding(), 0);
+        EXPECT_TRUE(reader.Frames().GetItem(0)->TagAlterDiscardable);
+        TID3Frames_Item* artist = reader.Frames().GetItem(1);
+        EXPECT_TRUE(artist->Compress());
+        EXPECT_TRUE(artist->DataLengthIndicator);
+        EXPECT_EQ(Body(artist), TextBody("Band") + big);
+        EXPECT_EQ(reader.Frames().GetItem(2)->GroupID(), 7);
+        EXPECT_TRUE(reader.Frames().GetItem(2)->ReadOnly);
+        EXPECT_TRUE(reader.Frames().GetItem(3)->FileAlterDiscardable);
+        EXPECT_EQ(reader.Frames().GetItem(3)->DataSize(), 0);
+    }
+}
+
+TEST(FramesWrite, CompressedFrameStoresTheUncompressedLength)
+{
+    TID3Engine engine(nullptr);
+    engine.Header().Clear();
+    TID3Frames_Item* item = engine.Frames().Add();
+    item->SetName("TIT2");
+    item->SetAsText("some title text");
+    item->SetCompress(true);
+    TMemoryStream out;
+    engine.Frames().WriteFrames(out);
+    const std::string bytes = Contents(out);
+    EXPECT_EQ(ToHex(bytes.substr(8, 6)), "00 09 00 00 00 10");
+    const std::uint32_t stored = (bytes[4] << 21) | (bytes[5] << 14) | (bytes[6] << 7) | bytes[7];
+    EXPECT_EQ(stored, bytes.size() - 14);
+}
+
+TEST(FramesWrite, Version3LayoutCountsTheExtraBytes)
+{
+    TID3Engine engine(nullptr);
+    engine.Header().Clear();
+    engine.Header().VersionNumber = 3;
+    TID3Frames_Item* item = engine.Frames().Add();
+    item->SetName("TALB");
+    Fill(item->Data(), "abc");
+    item->SetEncryptionID(2);
+    item->SetGroupID(3);
+    item->TagAlterDiscardable = true;
+    item->UnSynchronisation = true;
+    TMemoryStream out;
+    engine.Frames().WriteFrames(out);
+    EXPECT_EQ(ToHex(Contents(out)), ToHex("TALB" + Hex("00 00 00 05 80 60 02 03") + "abc"));
+}
+
+TEST(FramesWrite, EncryptHandlerGetsTheWorkStream)
+{
+    TID3Engine engine(nullptr);
+    engine.Header().Clear();
+    engine.OnFrameEncrypt = [](TID3Frames_Item*, TStream& stream) {
+        auto& work = static_cast<TMemoryStream&>(stream);
+        Fill(work, "XY" + Contents(work));
+    };
+    TID3Frames_Item* item = engine.Frames().Add();
+    item->SetName("PRIV");
+    Fill(item->Data(), "abc");
+    item->SetEncryptionID(4);
+    TMemoryStream out;
+    engine.Frames().WriteFrames(out);
+    EXPECT_EQ(ToHex(Contents(out)), ToHex("PRIV" + Hex("00 00 00 05 00 04 04") + "XYabc"));
+    EXPECT_EQ(Body(item), "abc") << "the item keeps its plain body";
+}
+
+TEST(FrameItem, NameDisplayNameAndText)
+{
+    TID3Frames frames(nullptr);
+    TID3Frames_Item* item = frames.Add();
+    EXPECT_EQ(item->Name(), "");
+    EXPECT_EQ(item->GetDisplayName(), "TID3Frames_Item");
+    item->SetName("TIT");
+    EXPECT_EQ(item->Name(), "");
+    item->SetName("TIT2");
+    EXPECT_EQ(item->Name(), "TIT2");
+    EXPECT_EQ(item->GetDisplayName(), "Title");
+    item->SetName("TPE1XYZ");
+    EXPECT_EQ(item->Name(), "TPE1");
+    item->SetName("APIC");
+    EXPECT_EQ(item->GetDisplayName(), "APIC");
+
+    EXPECT_EQ(item->AsText(), "");
+    item->SetAsText("abc");
+    EXPECT_EQ(ToHex(Body(item)), "00 61 62 63");
+    EXPECT_EQ(item->Data().GetPosition(), 0);
+    EXPECT_EQ(item->DataSize(), 4);
+    EXPECT_EQ(item->AsText(), "abc");
+}
+
+TEST(FrameItem, PropertiesWithSideEffects)
+{
+    TID3Frames frames(nullptr);
+    TID3Frames_Item* item = frames.Add();
+    item->SetCompress(false);
+    EXPECT_TRUE(item->DataLengthIndicator);
+    item->SetEncryptionID(0);
+    EXPECT_TRUE(item->Encrypted);
+    item->SetGroupID(0);
+    EXPECT_TRUE(item->Grouping);
+}
+
+TEST(FrameCollection, FindGetDeleteAndAssign)
+{
+    TID3Frames frames(nullptr);
+    EXPECT_EQ(frames.FindFrame("TIT2"), nullptr);
+    TID3Frames_Item* first = frames.Add();
+    first->SetName("TIT2");
+    TID3Frames_Item* second = frames.Add();
+    second->SetName("TIT2");
+    second->SetCompress(true);
+    Fill(second->Data(), "body");
+    frames.Add()->SetName("TPE1");
+    EXPECT_EQ(frames.FindFrame("TIT2"), first);
+    EXPECT_EQ(frames.FindFrame("tit2"), nullptr);
+    EXPECT_EQ(second->Index(), 1);
+    EXPECT_EQ(frames.GetItem(2)->Name(), "TPE1");
+    EXPECT_THROW(frames.GetItem(3), EListError);
+    EXPECT_THROW(frames.GetItem(-1), EListError);
+
+    TID3Frames copy(nullptr);
+    copy.Add();
+    copy.Assign(frames);
+    ASSERT_EQ(copy.Count(), 3);
+    EXPECT_EQ(copy.GetItem(1)->Name(), "TIT2");
+    EXPECT_TRUE(copy.GetItem(1)->Compress());
+    EXPECT_EQ(Body(copy.GetItem(1)), "body");
+    EXPECT_NE(copy.GetItem(1), second);
+
+    frames.Delete(0);
+    EXPECT_EQ(frames.FindFrame("TIT2"), second);
+    EXPECT_EQ(second->Index(), 0);
+}
