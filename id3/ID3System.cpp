@@ -45,13 +45,8 @@ void DeleteFileQuietly(const std::string& path)
 
 void CodePageWriter::Append(char32_t codePoint)
 {
-    if (codePoint < 0x10000) {
-        FWide += static_cast<wchar_t>(codePoint);
-    } else {
-        codePoint -= 0x10000;
-        FWide += static_cast<wchar_t>(0xD800 + (codePoint >> 10));
-        FWide += static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF));
-    }
+    // No ANSI code page holds characters beyond the basic plane: each is one "?".
+    FWide += codePoint < 0x10000 ? static_cast<wchar_t>(codePoint) : L'?';
 }
 
 std::string CodePageWriter::Take()

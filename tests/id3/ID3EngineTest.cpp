@@ -1,0 +1,376 @@
+#include "ID3Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ID3Stream.h"
+#include "ID3TestUtil.h"
+#include "TempDir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+using namespace id3test;
+
+namespace
+{
+
+// A file in a fresh folder and an engine on it.
+struct EngineOnFile {
+    TempDir dir;
+    std::string path = dir / "song.mp3";
+    TID3Engine engine{nullptr};
+    std::vector<std::string> events;
+
+    explicit EngineOnFile(const std::string& bytes, bool fullSeek = false)
+    {
+        TempDir::WriteFile(path, bytes);
+        engine.FullID3TagSeek = fullSeek;
+        engine.SetFileName(path);
+        engine.OnReadTag = [this](TID3Engine* sender) { Record("read", sender); };
+        engine.OnFileOpen = [this](TID3Engine* sender) { Record("open", sender); };
+        engine.OnFileClose = [this](TID3Engine* sender) { Record("close", sender); };
+    }
+    void Record(const char* what, TID3Engine* sender)
+    {
+        events.push_back(sender == &engine ? what : "wrong sender");
+    }
+    std::string Events() const
+    {
+        std::string all;
+        for (const auto& e : events)
+            all += (all.empty() ? "" : ",") + e;
+        return all;
+    }
+};
+
+std::string Audio(size_t size)
+{
+    std::string audio(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        audio[i] = static_cast<char>(0xF0 | (i % 13));
+    return audio;
+}
+
+// A tag in the engine's layout: header with the given size (frames plus padding).
+std::string Tag(const std::string& frames, std::uint32_t padding, std::uint8_t version = 4,
+                std::uint8_t flags = 0)
+{
+    return Header(version, flags, static_cast<std::uint32_t>(frames.size() + padding)) + frames +
+           std::string(padding, '\0');
+}
+
+} // namespace
+
+TEST(Engine, StartsInactiveAndEmpty)
+{
+    TID3Engine engine(nullptr);
+    EXPECT_FALSE(engine.Active());
+    EXPECT_EQ(engine.FileName(), "");
+    EXPECT_EQ(engine.Padding(), 0);
+    EXPECT_EQ(engine.TagStart(), 0u);
+    EXPECT_EQ(engine.TagLength(), 0u);
+    EXPECT_EQ(engine.Frames().Count(), 0);
+    EXPECT_FALSE(engine.WriteID3V1);
+    EXPECT_FALSE(engine.FullID3TagSeek);
+    EXPECT_EQ(engine.Frames().GetOwner(), &engine);
+    EXPECT_EQ(engine.Header().Engine(), &engine);
+    int owner = 0;
+    TID3Engine owned(&owner);
+    EXPECT_EQ(owned.Owner(), &owner);
+}
+
+TEST(Engine, OpensReadsAndClosesWithEventsInOrder)
+{
+    EngineOnFile f(Tag(Frame("TPE1", TextBody("Band")) + Frame("TIT2", TextBody("Song")), 20) + Audio(100));
+    f.engine.SetActive(true);
+    ASSERT_TRUE(f.engine.Active());
+    EXPECT_EQ(f.Events(), "read,open");
+    EXPECT_EQ(f.engine.Artist(), "Band");
+    EXPECT_EQ(f.engine.Title(), "Song");
+    EXPECT_EQ(f.engine.Padding(), 20);
+    EXPECT_EQ(f.engine.TagLength(), 10u + 30 + 20);
+
+    f.engine.SetActive(true);
+    EXPECT_EQ(f.Events(), "read,open") << "a second activation opens nothing";
+
+    f.engine.ReadTag();
+    EXPECT_EQ(f.Events(), "read,open,read");
+
+    f.engine.SetActive(false);
+    EXPECT_FALSE(f.engine.Active());
+    EXPECT_EQ(f.Events(), "read,open,read,close");
+    EXPECT_EQ(f.engine.Artist(), "");
+    EXPECT_EQ(f.engine.Frames().Count(), 0);
+    EXPECT_EQ(f.engine.TagLength(), 0u);
+
+    f.engine.SetActive(false);
+    EXPECT_EQ(f.Events(), "read,open,read,close") << "closing an inactive engine fires nothing";
+}
+
+TEST(Engine, MissingFileLeavesItInactive)
+{
+    for (const std::string& name : {std::string(), std::string("no such file.mp3")}) {
+        TempDir dir;
+        TID3Engine engine(nullptr);
+        bool fired = false;
+        engine.OnReadTag = engine.OnFileOpen = [&](TID3Engine*) { fired = true; };
+        engine.SetFileName(name.empty() ? name : dir / name);
+        engine.SetActive(true);
+        EXPECT_FALSE(engine.Active());
+        EXPECT_FALSE(fired);
+        EXPECT_EQ(engine.Artist(), "");
+    }
+}
+
+TEST(Engine, FolderIsNoFile)
+{
+    TempDir dir;
+    TID3Engine engine(nullptr);
+    engine.SetFileName(dir.Path());
+    engine.SetActive(true);
+    EXPECT_FALSE(engine.Active());
+}
+
+TEST(Engine, FileNameIsFrozenWhileActive)
+{
+    EngineOnFile f(Audio(300));
+    f.engine.SetActive(true);
+    f.engine.SetFileName(f.dir / "other.mp3");
+    EXPECT_EQ(f.engine.FileName(), f.path);
+    f.engine.SetActive(false);
+    f.engine.SetFileName(f.dir / "other.mp3");
+    EXPECT_EQ(f.engine.FileName(), f.dir / "other.mp3");
+}
+
+TEST(Engine, TextPropertiesReadAndWriteTheirFrames)
+{
+    EngineOnFile f(Audio(300));
+    struct Property {
+        const char* id;
+        std::string (TID3Engine::*get)() const;
+        void (TID3Engine::*set)(const std::string&);
+    };
+    const Property properties[] = {
+        {"TALB", &TID3Engine::Album, &TID3Engine::SetAlbum},
+        {"TPE1", &TID3Engine::Artist, &TID3Engine::SetArtist},
+        {"TENC", &TID3Engine::EncodedBy, &TID3Engine::SetEncodedBy},
+        {"TCON", &TID3Engine::Genre, &TID3Engine::SetGenre},
+        {"TIT3", &TID3Engine::SubTitle, &TID3Engine::SetSubTitle},
+        {"TIT2", &TID3Engine::Title, &TID3Engine::SetTitle},
+        {"TRCK", &TID3Engine::Track, &TID3Engine::SetTrack},
+        {"TYER", &TID3Engine::Year, &TID3Engine::SetYear},
+    };
+    for (const Property& p : properties) {
+        SCOPED_TRACE(p.id);
+        (f.engine.*p.set)("inactive");
+        EXPECT_EQ(f.engine.Frames().Count(), 0);
+        f.engine.SetActive(true);
+        EXPECT_EQ((f.engine.*p.get)(), "");
+        (f.engine.*p.set)(std::string("value of ") + p.id);
+        TID3Frames_Item* frame = f.engine.Frames().FindFrame(p.id);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(Contents(frame->Data()), TextBody(std::string("value of ") + p.id));
+        EXPECT_EQ((f.engine.*p.get)(), std::string("value of ") + p.id);
+        (f.engine.*p.set)("");
+        EXPECT_EQ(ToHex(Contents(frame->Data())), "00");
+        EXPECT_EQ(f.engine.Frames().Count(), 1);
+        f.engine.SetActive(false);
+        EXPECT_EQ((f.engine.*p.get)(), "");
+    }
+}
+
+TEST(Engine, SetTextFrameChangesOnlyTheFirstOfTwo)
+{
+    EngineOnFile f(Tag(Frame("TPE1", TextBody("One")) + Frame("TPE1", TextBody("Two")), 0));
+    f.engine.SetActive(true);
+    f.engine.SetArtist("New");
+    EXPECT_EQ(f.engine.Frames().GetItem(0)->AsText(), "New");
+    EXPECT_EQ(f.engine.Frames().GetItem(1)->AsText(), "Two");
+    EXPECT_EQ(f.engine.FrameCount("TPE1"), 2);
+}
+
+TEST(Engine, AddCommentAppendsNumberedCommFrames)
+{
+    EngineOnFile f(Tag(Frame("COMM", "a") + Frame("TIT2", "b") + Frame("COMM", "c"), 0));
+    EXPECT_EQ(f.engine.AddComment("MAIN", "abc", "ENG"), -1);
+    EXPECT_EQ(f.engine.Frames().Count(), 0);
+    f.engine.SetActive(true);
+    EXPECT_EQ(f.engine.AddComment("MAIN", "abc", "ENG"), 2);
+    EXPECT_EQ(f.engine.FrameCount("COMM"), 3);
+    TID3Frames_Item* added = f.engine.Frames().GetItem(3);
+    EXPECT_EQ(added->Name(), "COMM");
+    EXPECT_EQ(ToHex(Contents(added->Data())), "00 45 4E 47 4D 41 49 4E 00 61 62 63 00");
+    EXPECT_EQ(f.engine.AddComment("", "", "EN"), 3);
+    EXPECT_EQ(ToHex(Contents(f.engine.Frames().GetItem(4)->Data())), "00 45 4E 00 00 00");
+}
+
+TEST(Engine, ArtistIsEmptyWithoutItsFrame)
+{
+    EngineOnFile f(Tag(Frame("TIT2", TextBody("Only a title")), 5));
+    f.engine.SetActive(true);
+    EXPECT_EQ(f.engine.Artist(), "");
+    EXPECT_EQ(f.engine.Title(), "Only a title");
+}
+
+TEST(Engine, TagLengthCountsHeaderFramesPaddingAndFooter)
+{
+    struct Case {
+        const char* name;
+        std::string tag;
+        std::uint32_t expectedLength;
+        std::int32_t expectedPadding;
+    };
+    const std::string small = Frame("TIT2", TextBody("Song"));
+    const std::string filling = Frame("TIT2", TextBody(std::string(989, 's')));
+    const Case cases[] = {
+        {"padding, no footer", Tag(small, 1000 - 15), 1010, 1000 - 15},
+        {"frames filling the tag, footer announced",
+         Tag(filling, 0, 4, 0x10) + "3DI" + Hex("04 00 10") + SyncSafe(1000), 1020, 0},
+        {"zero bytes before a footer are not padding", Tag(small, 1000 - 15, 4, 0x10), 10 + 15 + 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOnFile f(c.tag + Audio(50));
+        f.engine.SetActive(true);
+        EXPECT_EQ(f.engine.Header().FSize, 1000);
+        EXPECT_EQ(f.engine.TagLength(), c.expectedLength);
+        EXPECT_EQ(f.engine.Padding(), c.expectedPadding);
+        EXPECT_EQ(f.engine.TagStart(), 0u);
+    }
+}
+
+TEST(Engine, PaddingIsNeverNegativeAndZeroWithAFooter)
+{
+    TID3Engine engine(nullptr);
+    engine.SetPadding(-5);
+    EXPECT_EQ(engine.Padding(), 0);
+    engine.SetPadding(7);
+    EXPECT_EQ(engine.Padding(), 7);
+    engine.Header().FooterPresent = true;
+    engine.SetPadding(7);
+    EXPECT_EQ(engine.Padding(), 0);
+}
+
+TEST(Engine, FileWithoutAnyTag)
+{
+    EngineOnFile f(Audio(1000));
+    f.engine.SetActive(true);
+    EXPECT_TRUE(f.engine.Active());
+    EXPECT_EQ(f.engine.Frames().Count(), 0);
+    EXPECT_EQ(f.engine.TagStart(), 0u);
+    EXPECT_EQ(f.engine.TagLength(), 0u);
+    EXPECT_EQ(f.engine.Header().FSize, -1);
+    EXPECT_EQ(f.Events(), "read,open");
+}
+
+TEST(Engine, ErrorWhileReadingPropagatesAndKeepsTheFileOpen)
+{
+    EngineOnFile f(Tag(Frame("TIT2", TextBody("Song")) + Frame("TPE1", "not zlib", 0, 0x08), 0) + Audio(10));
+    EXPECT_THROW(f.engine.SetActive(true), EZDecompressionError);
+    EXPECT_TRUE(f.engine.Active());
+    EXPECT_EQ(f.Events(), "") << "neither read nor open fires";
+    EXPECT_EQ(f.engine.Title(), "Song");
+    EXPECT_EQ(f.engine.Frames().Count(), 2);
+}
+
+TEST(Engine, LocatesTheTag)
+{
+    const std::string tag = Tag(Frame("TPE1", TextBody("Found")), 10);
+    const std::string otherTag = Tag(Frame("TPE1", TextBody("Later")), 10);
+    struct Case {
+        const char* name;
+        std::string file;
+        bool fullSeek;
+        std::uint32_t tagStart;
+        std::string artist;
+    };
+    auto at = [](std::initializer_list<std::pair<size_t, std::string>> parts, size_t size) {
+        std::string file = Audio(size);
+        for (const auto& part : parts)
+            file.replace(part.first, part.second.size(), part.second);
+        return file;
+    };
+    const Case cases[] = {
+        {"at offset 0, version 4", tag + Audio(100), false, 0, "Found"},
+        {"at offset 0, version 0", Tag(Frame("TPE1", TextBody("Zero")), 0, 0) + Audio(10), false, 0, "Zero"},
+        {"at offset 0, version 2", Header(2, 0, 10) + "TP1" + BigEndian(4, 3) + TextBody("Two"), false, 0,
+         "Two"},
+        {"at offset 0, version 3",
+         Header(3, 0, 14) + "TPE1" + BigEndian(4, 4) + Hex("00 00") + TextBody("Thr"), false, 0, "Thr"},
+        {"version 5 is no tag", "ID3" + std::string(1, '\5') + tag + Audio(100), false, 0, ""},
+        {"shorter than four bytes", "ID3", true, 0, ""},
+        {"not at offset 0 without the search", at({{5000, tag}}, 20000), false, 0, ""},
+        {"at 5000 with the search", at({{5000, tag}}, 20000), true, 5000, "Found"},
+        {"two in one block: the first wins", at({{100, tag}, {200, otherTag}}, 20000), true, 100, "Found"},
+        {"a later block wins", at({{100, otherTag}, {9000, tag}}, 20000), true, 9000, "Found"},
+        {"across a block end", at({{4094, tag}}, 9000), true, 4094, "Found"},
+        {"last offset of a block", at({{8191, tag}}, 12000), true, 8191, "Found"},
+        {"candidate cut off by the end of the file", Audio(4096) + "ID3", true, 0, ""},
+        {"file size a multiple of the block", at({{4096 + 10, tag}}, 8192), true, 4106, "Found"},
+        {"ID3 followed by 5 is no hit", at({{300, "ID3\5"}, {600, tag}}, 5000), true, 600, "Found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOnFile f(c.file, c.fullSeek);
+        f.engine.SetActive(true);
+        EXPECT_EQ(f.engine.TagStart(), c.tagStart);
+        EXPECT_EQ(f.engine.Artist(), c.artist);
+    }
+}
+
+TEST(Engine, FreeingAnActiveEngineClosesItsFile)
+{
+    TempDir dir;
+    const std::string path = dir / "a.mp3";
+    TempDir::WriteFile(path, Tag(Frame("TIT2", TextBody("x")), 0));
+    {
+        TID3Engine engine(nullptr);
+        engine.SetFileName(path);
+        engine.SetActive(true);
+        ASSERT_TRUE(engine.Active());
+    }
+    TFileStream exclusive(path, fmOpenReadWrite | fmShareExclusive);
+    EXPECT_EQ(exclusive.GetSize(), 22);
+}
+
+#ifdef _WIN32
+TEST(Engine, FileHeldExclusivelyRaisesTheOpenError)
+{
+    TempDir dir;
+    const std::string path = dir / "held.mp3";
+    TempDir::WriteFile(path, Audio(200));
+    TFileStream holder(path, fmOpenReadWrite | fmShareExclusive);
+    TID3Engine engine(nullptr);
+    engine.SetFileName(path);
+    try {
+        engine.SetActive(true);
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot open file \""), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(engine.Active());
+}
+
+TEST(Engine, OpensAReadOnlyFileAndLetsOthersWriteIt)
+{
+    TempDir dir;
+    const std::string path = dir / "ro.mp3";
+    TempDir::WriteFile(path, Tag(Frame("TPE1", TextBody("Band")), 0));
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    TID3Engine engine(nullptr);
+    engine.SetFileName(path);
+    engine.SetActive(true);
+    EXPECT_EQ(engine.Artist(), "Band");
+    engine.SetActive(false);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    engine.SetActive(true);
+    TFileStream writer(path, fmOpenReadWrite | fmShareDenyNone);
+    EXPECT_EQ(writer.GetSize(), 25);
+}
+#endif
