@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Writes the tag engine's fixture files with mutagen, an independent tagger.
+
+Layouts mutagen cannot write (ID3v2.2, a compressed frame, a picture frame ahead of the artist,
+a bare ID3v1 record) are put together here byte by byte and then read back with mutagen, so that
+every fixture is checked by a second reader. Run it again only to change the fixtures; the
+files are kept in the repository, so the tests need no Python.
+"""
+import os
+import struct
+import sys
+import zlib
+
+from mutagen.id3 import (ID3, APIC, COMM, TALB, TCON, TIT2, TPE1, TRCK, TYER, TDRC, TENC, TIT3,
+                         Encoding, ID3NoHeaderError)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "fixtures")
+
+ARTIST = "Sigur R\u00f3s"
+TITLE = "Hopp\u00edpolla"
+ALBUM = "Takk..."
+
+
+def audio(frames=4):
+    """A few MPEG-1 layer III frame headers with silence, enough to look like audio."""
+    frame = b"\xff\xfb\x90\x64" + bytes(413)
+    return frame * frames
+
+
+def path(name):
+    return os.path.join(OUT, name)
+
+
+def write_audio(name):
+    with open(path(name), "wb") as f:
+        f.write(audio())
+
+
+def tag_with_mutagen(name, frames, version, padding=0, v1=0):
+    write_audio(name)
+    tags = ID3()
+    for frame in frames:
+        tags.add(frame)
+    tags.save(path(name), v2_version=version, v1=v1, padding=lambda info: padding)
+
+
+def common_frames(encoding):
+    return [TIT2(encoding=encoding, text=TITLE), TPE1(encoding=encoding, text=ARTIST),
+            TALB(encoding=encoding, text=ALBUM), TRCK(encoding=encoding, text="2/11"),
+            TCON(encoding=encoding, text="(17)Rock")]
+
+
+def synchsafe(value):
+    return bytes([(value >> 21) & 0x7F, (value >> 14) & 0x7F, (value >> 7) & 0x7F, value & 0x7F])
+
+
+def v22_frame(frame_id, body):
+    return frame_id + struct.pack(">I", len(body))[1:] + body
+
+
+def v23_frame(frame_id, body, flags=0, extra=b""):
+    return frame_id + struct.pack(">IH", len(extra) + len(body), flags) + extra + body
+
+
+def write_tag(name, version, frames, padding, tail=b""):
+    with open(path(name), "wb") as f:
+        f.write(b"ID3" + bytes([version, 0, 0]) + synchsafe(len(frames) + padding))
+        f.write(frames + bytes(padding) + audio() + tail)
+
+
+def id3v1(title, artist, album, year, comment, track, genre):
+    def field(text, size):
+        return text.encode("latin-1")[:size].ljust(size, b"\0")
+    return (b"TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4) +
+            field(comment, 28) + b"\0" + bytes([track, genre]))
+
+
+def latin(text):
+    return text.encode("latin-1")
+
+
+def check(name, artist, title):
+    """Reads a fixture back with mutagen and insists on its artist and title."""
+    try:
+        tags = ID3(path(name))
+    except ID3NoHeaderError:
+        tags = None
+    got = (str(tags.get("TPE1", "")) if tags else "", str(tags.get("TIT2", "")) if tags else "")
+    if got != (artist, title):
+        sys.exit("%s: mutagen reads %r, expected %r" % (name, got, (artist, title)))
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+
+    # ID3v2.3 and ID3v2.4 in every encoding each version knows, written by mutagen.
+    tag_with_mutagen("v23_latin1.mp3", common_frames(Encoding.LATIN1) + [TYER(encoding=0, text="2005")], 3)
+    tag_with_mutagen("v23_utf16.mp3", common_frames(Encoding.UTF16) + [TYER(encoding=1, text="2005")], 3)
+    tag_with_mutagen("v24_latin1.mp3", common_frames(Encoding.LATIN1) + [TDRC(encoding=0, text="2005")], 4)
+    tag_with_mutagen("v24_utf16.mp3", common_frames(Encoding.UTF16), 4)
+    tag_with_mutagen("v24_utf16be.mp3", common_frames(Encoding.UTF16BE), 4)
+    tag_with_mutagen("v24_utf8.mp3", common_frames(Encoding.UTF8), 4)
+    # Characters the code page lacks come out as "?".
+    tag_with_mutagen("v24_utf8_cyrillic.mp3",
+                     [TPE1(encoding=3, text="\u041a\u0438\u043d\u043e"), TIT2(encoding=3, text="Gruppa krovi")], 4)
+    # Padding after the frames, and a comment, an encoder and a subtitle.
+    tag_with_mutagen("v24_padding.mp3", common_frames(Encoding.LATIN1) +
+                     [COMM(encoding=0, lang="eng", desc="", text="fixture"), TENC(encoding=0, text="mutagen"),
+                      TIT3(encoding=0, text="Live")], 4, padding=700)
+    # An ID3v2 tag and an ID3v1 record together.
+    tag_with_mutagen("v24_and_id3v1.mp3", common_frames(Encoding.UTF8), 4, v1=2)
+
+    # A picture frame ahead of the artist: mutagen writes the artist first, so the frames of its
+    # tag are put in that order here.
+    picture = APIC(encoding=0, mime="image/jpeg", type=3, desc="cover", data=b"\xff\xd8\xff\xe0" + bytes(2000))
+    tag_with_mutagen("v23_picture_before_artist.mp3", [picture] + common_frames(Encoding.UTF16), 3)
+    with open(path("v23_picture_before_artist.mp3"), "rb") as f:
+        data = f.read()
+    size = ((data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9])
+    frames, pos = [], 10
+    while pos < 10 + size and data[pos:pos + 1] not in (b"\0", b""):
+        length = struct.unpack(">I", data[pos + 4:pos + 8])[0]
+        frames.append(data[pos:pos + 10 + length])
+        pos += 10 + length
+    frames.sort(key=lambda frame: frame[:4] != b"APIC")
+    write_tag("v23_picture_before_artist.mp3", 3, b"".join(frames), 100)
+
+    # ID3v2.2, which mutagen reads but does not write.
+    v22 = (v22_frame(b"TT2", b"\0" + latin(TITLE)) + v22_frame(b"TP1", b"\0" + latin(ARTIST)) +
+           v22_frame(b"PIC", b"\0JPG\x03\0" + bytes(300)) + v22_frame(b"TAL", b"\0" + latin(ALBUM)) +
+           v22_frame(b"TYE", b"\x002005") + v22_frame(b"TRK", b"\x002/11") + v22_frame(b"TCO", b"\0(17)"))
+    write_tag("v22_latin1.mp3", 2, v22, 64)
+    v22u = (v22_frame(b"TT2", b"\x01" + TITLE.encode("utf-16")) +
+            v22_frame(b"TP1", b"\x01" + ARTIST.encode("utf-16") + b"\0\0"))
+    write_tag("v22_utf16.mp3", 2, v22u, 32)
+
+    # A compressed artist frame in the ID3v2.3 layout: decompressed size ahead of the zlib data.
+    body = b"\0" + latin(ARTIST)
+    packed = zlib.compress(body, 9)
+    v23c = (v23_frame(b"TIT2", b"\0" + latin(TITLE)) +
+            v23_frame(b"TPE1", packed, flags=0x0080, extra=struct.pack(">I", len(body))) +
+            v23_frame(b"TALB", b"\0" + latin(ALBUM)))
+    write_tag("v23_compressed_artist.mp3", 3, v23c, 50)
+
+    # A tag further into the file, found only by the whole-file search.
+    with open(path("v24_latin1.mp3"), "rb") as f:
+        tagged = f.read()
+    with open(path("v24_after_audio.mp3"), "wb") as f:
+        f.write(audio(12) + tagged)
+
+    # A bare ID3v1.1 record, and a file without any tag.
+    with open(path("id3v1_only.mp3"), "wb") as f:
+        f.write(audio() + id3v1(TITLE, ARTIST, ALBUM, "2005", "fixture", 2, 17))
+    write_audio("no_tag.mp3")
+
+    for name in ["v22_latin1.mp3", "v22_utf16.mp3", "v23_latin1.mp3", "v23_utf16.mp3", "v24_latin1.mp3",
+                 "v24_utf16.mp3", "v24_utf16be.mp3", "v24_utf8.mp3", "v24_padding.mp3", "v24_and_id3v1.mp3",
+                 "v23_picture_before_artist.mp3", "v23_compressed_artist.mp3", "id3v1_only.mp3"]:
+        check(name, ARTIST, TITLE)
+    check("v24_utf8_cyrillic.mp3", "\u041a\u0438\u043d\u043e", "Gruppa krovi")
+    check("no_tag.mp3", "", "")
+
+
+if __name__ == "__main__":
+    main()
