@@ -483,13 +483,15 @@ class SourceDC
     ~SourceDC()
     {
         if (FDC) {
-            SelectObject(FDC, FOld);
+            if (FOld)
+                SelectObject(FDC, FOld);
             DeleteDC(FDC);
         }
     }
     SourceDC(const SourceDC&) = delete;
     SourceDC& operator=(const SourceDC&) = delete;
-    HDC Get() const { return FDC; }
+    // Null when the bitmap could not be selected (a bitmap is selected into one DC at a time).
+    HDC Get() const { return FOld ? FDC : nullptr; }
 
   private:
     HDC FDC;

@@ -18,7 +18,9 @@ class TPicture
     TPicture(const TPicture&) = delete;
     TPicture& operator=(const TPicture&) = delete;
 
-    // Decodes a JPEG, a bitmap file (.bmp bytes) or an icon file (.ico bytes), recognised by their
+    // Decodes a JPEG (baseline or progressive; colour, grey or CMYK), a bitmap file (.bmp bytes:
+    // 1, 4, 8, 16, 24 or 32 bits, uncompressed or with bit fields) or an icon file (.ico bytes: the
+    // image nearest the system's icon size; PNG-compressed images are skipped), recognised by their
     // signatures. False when the bytes are none of these or cannot be decoded (corrupt or truncated
     // data included); a failed load leaves the picture as it was.
     bool LoadFromBytes(const void* data, std::size_t size);
@@ -33,7 +35,8 @@ class TPicture
     // True for pictures with partly transparent pixels (icons); their colours are premultiplied
     // by alpha, as AlphaBlend wants them.
     bool HasAlpha() const { return FHasAlpha; }
-    // The picture, owned by this object: do not delete it, and do not keep it past the picture.
+    // The picture, owned by this object: do not delete it, do not keep it past the picture, and do
+    // not leave it selected into a DC of your own (Draw selects it into its own).
     HBITMAP Bitmap() const { return FBitmap; }
     // The pixel at (x, y) from the top-left corner; CLR_INVALID outside the picture.
     COLORREF Pixel(int x, int y) const;

@@ -35,8 +35,11 @@ void Put32(Bytes& b, std::uint32_t v)
 
 using RgbAt = std::function<COLORREF(int x, int y)>;
 
-Bytes MakeJpeg(int width, int height, const RgbAt& colour, bool grey = false)
+enum class JpegKind { Rgb, Grey, AdobeCmyk };
+
+Bytes MakeJpeg(int width, int height, const RgbAt& colour, JpegKind kind = JpegKind::Rgb)
 {
+    const int components = kind == JpegKind::Grey ? 1 : kind == JpegKind::Rgb ? 3 : 4;
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
@@ -46,22 +49,26 @@ Bytes MakeJpeg(int width, int height, const RgbAt& colour, bool grey = false)
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = width;
     cinfo.image_height = height;
-    cinfo.input_components = grey ? 1 : 3;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.input_components = components;
+    cinfo.in_color_space = kind == JpegKind::Grey  ? JCS_GRAYSCALE
+                           : kind == JpegKind::Rgb ? JCS_RGB
+                                                   : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(std::size_t(width) * cinfo.input_components);
+    std::vector<unsigned char> row(std::size_t(width) * components);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const COLORREF c = colour(x, y);
-            if (grey) {
-                row[x] = GetRValue(c);
-            } else {
-                row[3 * x] = GetRValue(c);
-                row[3 * x + 1] = GetGValue(c);
-                row[3 * x + 2] = GetBValue(c);
+            unsigned char* p = &row[std::size_t(x) * components];
+            p[0] = GetRValue(c);
+            if (kind != JpegKind::Grey) {
+                p[1] = GetGValue(c);
+                p[2] = GetBValue(c);
             }
+            // Adobe's writers store CMYK inverted: with no black ink the stored inks equal RGB.
+            if (kind == JpegKind::AdobeCmyk)
+                p[3] = 255;
         }
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
@@ -118,13 +125,20 @@ TEST(PictureJpeg, DecodesColoursAndSize)
 TEST(PictureJpeg, DecodesGreyscale)
 {
     TPicture picture;
-    ASSERT_TRUE(Load(
-        picture, MakeJpeg(
-                     17, 9, [](int x, int) { return x < 8 ? RGB(40, 40, 40) : RGB(200, 200, 200); }, true)));
+    const auto halves = [](int x, int) { return x < 8 ? RGB(40, 40, 40) : RGB(200, 200, 200); };
+    ASSERT_TRUE(Load(picture, MakeJpeg(17, 9, halves, JpegKind::Grey)));
     EXPECT_EQ(picture.Width(), 17);
     EXPECT_EQ(picture.Height(), 9);
     EXPECT_TRUE(Near(picture.Pixel(2, 4), RGB(40, 40, 40), 8));
     EXPECT_TRUE(Near(picture.Pixel(14, 4), RGB(200, 200, 200), 8));
+}
+
+TEST(PictureJpeg, DecodesAdobeCmyk)
+{
+    TPicture picture;
+    ASSERT_TRUE(Load(picture, MakeJpeg(32, 32, Quadrants, JpegKind::AdobeCmyk)));
+    EXPECT_TRUE(Near(picture.Pixel(8, 8), RGB(220, 30, 30), 12));
+    EXPECT_TRUE(Near(picture.Pixel(24, 24), RGB(250, 250, 250), 12));
 }
 
 TEST(PictureJpeg, DamagedDataFailsAndKeepsThePicture)
