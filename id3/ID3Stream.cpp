@@ -170,13 +170,13 @@ std::string MakeTempFileName()
     return name;
 }
 
-TTempFile::TTempFile()
+TTempFile::TTempFile(const std::function<std::string()>& makeName)
 {
     // A name taken between the test and the creation gets replaced by a fresh one; any other
     // reason for failing is reported at once.
     constexpr int kAttempts = 100;
     for (int attempt = 1;; ++attempt) {
-        FFileName = MakeTempFileName();
+        FFileName = makeName();
         try {
             FStream = std::make_unique<TFileStream>(FFileName, fmCreateNew | fmShareExclusive);
             return;

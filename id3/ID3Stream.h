@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,7 +57,8 @@ std::string MakeTempFileName();
 class TTempFile
 {
   public:
-    TTempFile();
+    // makeName gives the candidate names; the default is MakeTempFileName.
+    explicit TTempFile(const std::function<std::string()>& makeName = MakeTempFileName);
     ~TTempFile();
     TTempFile(const TTempFile&) = delete;
     TTempFile& operator=(const TTempFile&) = delete;

@@ -347,3 +347,41 @@ TEST(TempFiles, CompressionLeavesNoTempFileBehind)
     DecompressStream(stream);
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
+
+TEST(TempFiles, NameTakenMeanwhileIsReplacedNotOverwritten)
+{
+    TempDir dir;
+    const std::string taken = dir / "ID3TMP1A.tmp";
+    TempDir::WriteFile(taken, "another program's file");
+    std::vector<std::string> names = {taken, dir / "ID3TMP2B.tmp"};
+    std::size_t next = 0;
+    std::string used;
+    {
+        TTempFile temp([&] { return names.at(next++); });
+        used = temp.FileName();
+        temp.Stream().WriteBuffer("mine", 4);
+    }
+    EXPECT_EQ(used, dir / "ID3TMP2B.tmp");
+    EXPECT_EQ(TempDir::ReadFile(taken), "another program's file");
+    EXPECT_FALSE(id3sys::PathExists(used));
+}
+
+TEST(TempFiles, UncreatableTempFileRaisesAndLeavesTheStreamAlone)
+{
+    TempDir dir;
+    TempFolderOverride override(dir / "no such folder");
+    for (bool compress : {true, false}) {
+        TMemoryStream stream;
+        Fill(stream, "body bytes");
+        try {
+            if (compress)
+                CompressStream(stream, TCompressionLevel::clMax);
+            else
+                DecompressStream(stream);
+            ADD_FAILURE() << "no error";
+        } catch (const EFCreateError& e) {
+            EXPECT_NE(std::string(e.what()).find("Cannot create file \""), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Contents(stream), "body bytes");
+    }
+}
