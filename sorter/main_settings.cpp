@@ -15,7 +15,7 @@ bool autoStart = false;
 std::int32_t delFileSize = 0;
 bool doDelFile = false;
 
-const char* const SettingsKeyName = "Software";
+const char* SettingsKeyName = "Software";
 const char* const SettingsSection = "Kadrelle";
 
 namespace

@@ -30,8 +30,9 @@ extern bool autoStart;
 extern std::int32_t delFileSize;
 extern bool doDelFile;
 
-// Where the settings live: the key under HKEY_CURRENT_USER and its section (subkey).
-extern const char* const SettingsKeyName;
+// Where the settings live: the key under HKEY_CURRENT_USER and its section (subkey). Tests point
+// the key elsewhere so they never touch the user's own settings.
+extern const char* SettingsKeyName;
 extern const char* const SettingsSection;
 
 // Reads all eleven settings from keyName\section under HKEY_CURRENT_USER. Missing values, and

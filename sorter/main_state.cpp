@@ -2,3 +2,8 @@
 
 bool AbortFlag = false;
 bool RefreshBusy = false;
+std::uint8_t BrowseTarget = 0;
+TDateTime LastAutoSort = 0;
+bool Dragging = false;
+std::int32_t DragX = 0;
+std::int32_t DragY = 0;

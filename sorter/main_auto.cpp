@@ -1,0 +1,4 @@
+// The automatic sort.
+#include "main.h"
+
+void TfrmMain::AutoTimerTimer(TObject*) {}
