@@ -2,6 +2,7 @@
 
 bool AbortFlag = false;
 bool RefreshBusy = false;
+bool SortBusy = false;
 std::uint8_t BrowseTarget = 0;
 TDateTime LastAutoSort = 0;
 bool Dragging = false;

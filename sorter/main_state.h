@@ -6,6 +6,30 @@
 extern bool AbortFlag;
 // Set while a list refresh runs; a refresh that finds it set only toggles the buttons.
 extern bool RefreshBusy;
+// Set while a sort or a move runs. "Start sort", "Move files", the plan's popup item and the
+// automatic sort's ticks do nothing while it is set, so runs never nest and the plan list is not
+// edited while a sort fills it or a move walks it.
+extern bool SortBusy;
+
+// Sets SortBusy for the life of a sort or move and restores the earlier value when the run ends,
+// also when an exception ends it. A move releases it just before the sort that closes it, which
+// then takes the flag for itself.
+class TSortBusyScope
+{
+  public:
+    TSortBusyScope() : FEarlier(SortBusy) { SortBusy = true; }
+    ~TSortBusyScope() { SortBusy = FEarlier; }
+    TSortBusyScope(const TSortBusyScope&) = delete;
+    TSortBusyScope& operator=(const TSortBusyScope&) = delete;
+    void Release()
+    {
+        SortBusy = false;
+        FEarlier = false;
+    }
+
+  private:
+    bool FEarlier;
+};
 
 #include <cstdint>
 
