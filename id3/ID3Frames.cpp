@@ -311,7 +311,9 @@ void TID3Frames::ReadFrames(TStream& stream)
         }
         count -= stream.GetPosition() - start;
     } while (count > 0);
-    FEngine->SetPadding(ClampToInt32(count));
+    // A tag size that runs past the end of the file claims padding the file does not hold.
+    const std::int64_t left = stream.GetSize() - stream.GetPosition();
+    FEngine->SetPadding(ClampToInt32(std::min(count, left)));
 }
 
 void TID3Frames::WriteFrame(TStream& stream, TID3Frames_Item& item, TMemoryStream& work, std::uint8_t version)

@@ -374,3 +374,38 @@ TEST(Engine, OpensAReadOnlyFileAndLetsOthersWriteIt)
     EXPECT_EQ(writer.GetSize(), 25);
 }
 #endif
+
+TEST(Engine, HostileFilesEndInResults)
+{
+    // zlib of the text body "\0Band in full"
+    const std::string packed = Hex("78 DA 63 70 4A CC 4B 51 C8 CC 53 48 2B CD C9 01 00 1A 6E 04 40 21");
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string artist;
+        std::uint32_t tagLength;
+        std::int32_t padding;
+    };
+    const Case cases[] = {
+        {"tag size far beyond the file", Header(4, 0, 0x0FFFFFFF) + Frame("TPE1", TextBody("Band")), "Band",
+         25, 0},
+        {"version 3 frame claiming more than remains",
+         Header(3, 0, 100) + "TPE1" + BigEndian(0xFFFFFFFF, 4) + Hex("00 00") + TextBody("Band"), "Band", 25,
+         0},
+        {"version 2 frame claiming more than remains",
+         Header(2, 0, 100) + "TP1" + Hex("FF FF FF") + TextBody("Band"), "Band", 21, 0},
+        {"zlib data cut short",
+         Header(4, 0, 100) + "TPE1" + SyncSafe(12) + Hex("00 08") + packed.substr(0, 12), "Band in", 32, 0},
+        {"whole zlib data", Header(4, 0, 32) + "TPE1" + SyncSafe(22) + Hex("00 08") + packed, "Band in full",
+         42, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOnFile f(c.file);
+        f.engine.SetActive(true);
+        EXPECT_EQ(f.engine.Artist(), c.artist);
+        EXPECT_EQ(f.engine.TagLength(), c.tagLength);
+        EXPECT_EQ(f.engine.Padding(), c.padding);
+        EXPECT_LE(f.engine.TagLength(), c.file.size());
+    }
+}

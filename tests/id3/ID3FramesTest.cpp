@@ -100,23 +100,25 @@ TEST(FramesRead, WhereTheFrameListEnds)
              std::string(3, '\0'),
          "TIT2,TPE1", 3, 52},
         {"lower-case ID ends the list",
-         Header(4, 0, 60) + Frame("TIT2", TextBody("a")) + Frame("tpe1", TextBody("b")), "TIT2", 60 - 12, 22},
-        {"blank in the ID ends the list", Header(4, 0, 40) + Frame("TIT ", "x") + Frame("TPE1", "y"), "", 40,
+         Header(4, 0, 24) + Frame("TIT2", TextBody("a")) + Frame("tpe1", TextBody("b")), "TIT2", 12, 22},
+        {"blank in the ID ends the list", Header(4, 0, 22) + Frame("TIT ", "x") + Frame("TPE1", "y"), "", 22,
          10},
-        {"zero ID ends the list", Header(4, 0, 40) + Frame(std::string(4, '\0'), "x") + Frame("TPE1", "y"),
-         "", 40, 10},
+        {"zero ID ends the list", Header(4, 0, 22) + Frame(std::string(4, '\0'), "x") + Frame("TPE1", "y"),
+         "", 22, 10},
         {"version 2 layout in a version 4 tag",
          Header(4, 0, 30) + Version2Frame("TT2", TextBody("Song")) + std::string(20, '\0'), "", 30, 10},
         {"frames run past the tag size", Header(4, 0, 12) + two, "TIT2", 0, 25},
-        {"tag size runs past the end of the stream", Header(4, 0, 5000) + two, "TIT2,TPE1", 5000 - 30, 40},
-        {"ID cut short at the end of the stream", Header(4, 0, 100) + Frame("TIT2", "ab") + "TP", "TIT2", 88,
+        {"tag size runs past the end of the stream", Header(4, 0, 5000) + two + std::string(7, '\0'),
+         "TIT2,TPE1", 7, 40},
+        {"ID cut short at the end of the stream", Header(4, 0, 100) + Frame("TIT2", "ab") + "TP", "TIT2", 2,
          22},
         {"frame header cut short in its size",
-         Header(4, 0, 100) + Frame("TIT2", "ab") + "TPE1" + Hex("00 00"), "TIT2", 88, 22},
+         Header(4, 0, 100) + Frame("TIT2", "ab") + "TPE1" + Hex("00 00"), "TIT2", 6, 22},
         {"frame header cut short in its extra bytes",
-         Header(4, 0, 100) + Frame("TIT2", "ab") + "TPE1" + Hex("00 00 00 01 00 01 00 00"), "TIT2", 88, 22},
+         Header(4, 0, 100) + Frame("TIT2", "ab") + "TPE1" + Hex("00 00 00 01 00 01 00 00"), "TIT2", 12, 22},
         {"size 0 gives an empty body and reading goes on",
-         Header(4, 0, 30) + Frame("TIT2", "") + Frame("TPE1", TextBody("Band")), "TIT2,TPE1", 5, 35},
+         Header(4, 0, 30) + Frame("TIT2", "") + Frame("TPE1", TextBody("Band")) + std::string(5, '\0'),
+         "TIT2,TPE1", 5, 35},
         {"empty frame area reads one frame header", Header(4, 0, 0) + Frame("TIT2", "a"), "TIT2", 0, 21},
     };
     for (const Case& c : cases) {
@@ -136,7 +138,7 @@ TEST(FramesRead, BodyTakesWhatIsLeftWhenTheSizeRunsPastTheEnd)
         reader.Read(Header(4, 0, 200) + "TIT2" + SyncSafe(100000) + Hex("00 00") + TextBody("short")));
     ASSERT_EQ(reader.Frames().Count(), 1);
     EXPECT_EQ(Body(reader.Frames().GetItem(0)), TextBody("short"));
-    EXPECT_EQ(reader.engine.Padding(), 200 - 16);
+    EXPECT_EQ(reader.engine.Padding(), 0);
 }
 
 TEST(FramesRead, FlagsAndExtraBytesOfTheEngineLayout)
@@ -292,18 +294,20 @@ TEST(FramesRead, Version3ExtendedHeaderIsPassedOver)
 
 TEST(FramesRead, Version2LayoutMapsIDs)
 {
-    const std::string tag = Header(2, 0, 200) + Version2Frame("TT2", TextBody("Song")) +
-                            Version2Frame("PIC", std::string(30, 'p')) +
-                            Version2Frame("TP1", TextBody("Band")) + Version2Frame("XYZ", "zz") +
-                            Version2Frame("TAL", TextBody("Disc")) + Version2Frame("TYE", TextBody("1999")) +
-                            Version2Frame("TRK", TextBody("3")) + Version2Frame("TCO", TextBody("(17)")) +
-                            Version2Frame("COM", "\0engx\0yy") + Version2Frame("TEN", TextBody("enc")) +
-                            Version2Frame("TT3", TextBody("sub"));
+    const std::string frames =
+        Version2Frame("TT2", TextBody("Song")) + Version2Frame("PIC", std::string(30, 'p')) +
+        Version2Frame("TP1", TextBody("Band")) + Version2Frame("XYZ", "zz") +
+        Version2Frame("TAL", TextBody("Disc")) + Version2Frame("TYE", TextBody("1999")) +
+        Version2Frame("TRK", TextBody("3")) + Version2Frame("TCO", TextBody("(17)")) +
+        Version2Frame("COM", std::string("\0engx\0yy", 8)) + Version2Frame("TEN", TextBody("enc")) +
+        Version2Frame("TT3", TextBody("sub"));
     FrameReader reader;
-    ASSERT_TRUE(reader.Read(tag + std::string(10, '\0')));
+    ASSERT_TRUE(reader.Read(Header(2, 0, static_cast<std::uint32_t>(frames.size() + 10)) + frames +
+                            std::string(10, '\0')));
     EXPECT_EQ(reader.IDs(), "TIT2,TPE1,TALB,TYER,TRCK,TCON,COMM,TENC,TIT3");
+    EXPECT_EQ(ToHex(Body(reader.Frames().FindFrame("COMM"))), ToHex(std::string("\0engx\0yy", 8)));
     EXPECT_EQ(reader.Frames().FindFrame("TPE1")->AsText(), "Band");
-    EXPECT_EQ(reader.engine.Padding(), 200 - static_cast<std::int32_t>(tag.size() - 10));
+    EXPECT_EQ(reader.engine.Padding(), 10);
 }
 
 TEST(FramesRead, Version2ListEndsAtAnInvalidID)
