@@ -21,6 +21,17 @@ if [ ! -f "$WINEPREFIX/.kadrelle-ready" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+# Windows are not handed to a window manager: under Xvfb there is none, and Wine would wait two
+# seconds for one each time a window is hidden or destroyed. (Also applied to existing prefixes.)
+if [ ! -f "$WINEPREFIX/.kadrelle-unmanaged" ]; then
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.kadrelle-unmanaged" ]; then
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+      touch "$WINEPREFIX/.kadrelle-unmanaged"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
 
 # Wine's helper processes inherit stderr and would keep a pipe to ctest open: go through a file.
 errfile=$(mktemp)
