@@ -1,8 +1,110 @@
-// Refilling the two lists from the folder boxes.
+// Refilling the two lists from the folder boxes: the destination tree's folders and the source
+// tree's MP3 files with their artist keys and titles.
 #include "main.h"
+
+#include <exception>
+
+#include "Convert.h"
+#include "FileUtils.h"
+#include "ID3Engine.h"
+#include "main_artist.h"
+#include "main_files.h"
+#include "main_state.h"
+
+namespace
+{
+
+struct TTagTexts {
+    std::string Artist;
+    std::string Title;
+};
+
+// The artist and title of one file's tag; both empty for a file without a tag. A file whose tag
+// cannot be opened or read is treated like an untagged one: one damaged file must not stop the
+// refresh (and the automatic sort with it). The engine closes the file when it goes out of scope.
+TTagTexts ReadTagTexts(const std::string& fileName, void* owner)
+{
+    try {
+        TID3Engine engine(owner);
+        engine.SetFileName(fileName);
+        engine.SetActive(true);
+        return TTagTexts{engine.Artist(), engine.Title()};
+    } catch (const std::exception&) {
+        return TTagTexts{};
+    }
+}
+
+// The part of a path after its last backslash.
+std::string NameOfFile(const std::string& path)
+{
+    const auto slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void ShowProgress(TMemo& details, const char* what, int done, int total)
+{
+    details.Lines.Clear();
+    details.Lines.Add(what + IntToStr(done) + "/" + IntToStr(total));
+}
+
+} // namespace
 
 void TfrmMain::Refresh()
 {
     disableButtons();
+    if (!RefreshBusy) {
+        // An exception from here on leaves RefreshBusy set and the lists as they are until Abort.
+        RefreshBusy = true;
+        AbortFlag = false;
+        btnViewSource->SetEnabled(false);
+        btnViewDestination->SetEnabled(false);
+        btnSorteren->SetEnabled(false);
+        btnVerplaats->SetEnabled(false);
+        ListDestination->SetCursor(crHourGlass);
+        ListSource->SetCursor(crHourGlass);
+        ListSource->Clear();
+        ListDestination->Clear();
+
+        const std::string destination = edtDestination->Text();
+        if (DirectoryExists(destination)) {
+            const auto folders = GetDirList(AnsiToWide(destination));
+            const int n = folders->Count();
+            // The first entry is the destination folder itself, which gets no row.
+            for (int k = 0; k <= n - 2; ++k) {
+                ShowProgress(*Details, "Folders: ", k, n);
+                Application->ProcessMessages();
+                if (AbortFlag)
+                    break;
+                const std::string& folder = (*folders)[k + 1];
+                ListDestination->Add(folder, {PathBelowRoot(folder, destination)}, 0);
+            }
+        }
+
+        const std::string source = edtSource->Text();
+        if (DirectoryExists(source)) {
+            const auto files = GetFileList(AnsiToWide(source), L".mp3");
+            const int n = files->Count();
+            for (int k = 0; k < n && !AbortFlag; ++k) {
+                ShowProgress(*Details, "Files: ", k, n);
+                Application->ProcessMessages();
+                if (AbortFlag)
+                    break;
+                const std::string& file = (*files)[k];
+                const TTagTexts tag = ReadTagTexts(file, this);
+                const std::wstring key =
+                    NormalizeArtist(AnsiToWide(tag.Artist.empty() ? NameOfFile(file) : tag.Artist));
+                ListSource->Add(file, {WideToAnsi(key), tag.Title}, 1);
+            }
+        }
+
+        ListDestination->SetCursor(crDefault);
+        ListSource->SetCursor(crDefault);
+        btnViewSource->SetEnabled(true);
+        btnViewDestination->SetEnabled(true);
+        btnSorteren->SetEnabled(true);
+        Details->Lines.Clear();
+        btnVerplaats->SetEnabled(false);
+        RefreshBusy = false;
+    }
     enableButtons();
 }

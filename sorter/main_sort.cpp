@@ -1,14 +1,201 @@
 // The sort plan and the new-folder panel.
 #include "main.h"
 
-void TfrmMain::btnSorterenClick(TObject*) {}
+#include <windows.h>
 
-void TfrmMain::btnNieuweWissenClick(TObject*) {}
+#include <memory>
+#include <set>
+#include <vector>
 
-void TfrmMain::OkClick(TObject*) {}
+#include "Convert.h"
+#include "FileUtils.h"
+#include "main_plan.h"
+#include "main_settings.h"
+#include "main_state.h"
 
-void TfrmMain::imgCloseNieuweClick(TObject*) {}
+namespace
+{
 
-void TfrmMain::StatusPopUpPopup(TObject*) {}
+const char* const NoMatchCaption = "No corresponding artists found";
 
-void TfrmMain::Verwijderen1Click(TObject*) {}
+// The list box's exact search ignores case as the user's locale does; this order agrees with it.
+struct TCaseBlindLess {
+    bool operator()(const std::string& a, const std::string& b) const
+    {
+        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+               CSTR_LESS_THAN;
+    }
+};
+
+// The names of ListNieuwe while a sort fills it, so that testing whether a name is listed does not
+// search the list box once per source row. Only the sort adds names; "Delete" removes them here too.
+std::unique_ptr<std::set<std::string, TCaseBlindLess>> ListedProposals;
+
+// Lets pending messages run at most every ProcessMessagesInterval ms and tells whether it did, so
+// the matcher reads again what a handler may have changed.
+DWORD LastPump = 0;
+bool PumpMessages()
+{
+    const DWORD now = GetTickCount();
+    if (now - LastPump < TApplication::ProcessMessagesInterval)
+        return false;
+    LastPump = now;
+    Application->ProcessMessages();
+    return true;
+}
+
+std::vector<std::wstring> WideCells(TListView& list, int cell)
+{
+    std::vector<std::wstring> texts;
+    texts.reserve(static_cast<size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) {
+        const TListItem& item = list.Item(i);
+        if (cell < 0)
+            texts.push_back(AnsiToWide(item.Caption));
+        else
+            texts.push_back(AnsiToWide(static_cast<size_t>(cell) < item.SubItems.size()
+                                           ? item.SubItems[static_cast<size_t>(cell)]
+                                           : std::string()));
+    }
+    return texts;
+}
+
+} // namespace
+
+void TfrmMain::btnSorterenClick(TObject*)
+{
+    if (SortBusy)
+        return;
+    TSortBusyScope busy;
+
+    disableButtons();
+    AbortFlag = false;
+    Status->Show();
+    Status->SetCursor(crHourGlass);
+    SetCursor(crHourGlass);
+    lblActive->SetCaption("Status");
+    ListSource->Hide();
+    ListDestination->Hide();
+    ListDoubles->Hide();
+    Status->Clear();
+
+    Refresh();
+
+    Status->Show();
+    btnViewSource->SetEnabled(false);
+    btnViewDestination->SetEnabled(false);
+    Status->Clear();
+    ListNieuwe->Items.Clear();
+    Details->Lines.Clear();
+    Details->Lines.Add("Now searching for folders matching the the artist. This may take a while...");
+
+    // The rows as the refresh left them: a refresh started from the folder tree meanwhile cannot
+    // pull them away from under the loops.
+    const int sourceCount = ListSource->Count();
+    std::vector<std::string> sourceFiles;
+    sourceFiles.reserve(static_cast<size_t>(sourceCount));
+    for (int i = 0; i < sourceCount; ++i)
+        sourceFiles.push_back(ListSource->Item(i).Caption);
+    const std::vector<std::wstring> keys = WideCells(*ListSource, 0);
+    std::vector<std::string> folders;
+    for (int i = 0; i < ListDestination->Count(); ++i)
+        folders.push_back(ListDestination->Item(i).Caption);
+    TPlanMatcher matcher(WideCells(*ListDestination, -1), WideCells(*ListDestination, 0));
+    const auto readRoot = [this] { return AnsiToWide(edtDestination->Text()); };
+    matcher.SetRoot(readRoot());
+
+    const TFormatSettings format = UserFormatSettings();
+    const TPlanHost host{PumpMessages, readRoot, AbortFlag, Percentage};
+    ListedProposals = std::make_unique<std::set<std::string, TCaseBlindLess>>();
+    struct TListedReset {
+        ~TListedReset() { ListedProposals.reset(); }
+    } listedReset;
+
+    for (int row = 0; row < sourceCount; ++row) {
+        if (AbortFlag)
+            break;
+        const std::string& file = sourceFiles[static_cast<size_t>(row)];
+        const bool goOn = matcher.MatchKey(
+            keys[static_cast<size_t>(row)], host,
+            [&](int folder, double percentage) {
+                Status->Add(file, {FloatToStr(percentage, format), folders[static_cast<size_t>(folder)]}, 1);
+            },
+            [&](const std::wstring& name) {
+                const std::string text = WideToAnsi(name);
+                if (ListedProposals->insert(text).second)
+                    ListNieuwe->Items.Add(text);
+            });
+        if (!goOn)
+            break;
+    }
+
+    Details->Lines.Clear();
+    Details->Lines.Add("You can now press \"move files\" to actualy move the files to these folders...");
+    if (Status->Count() == 0) {
+        Status->Add(NoMatchCaption, {}, 2);
+        Details->Lines.Clear();
+        Details->Lines.Add("There are no mp3 files found or there are no folders matching the artists...");
+    }
+    if (ListNieuwe->Items.Count() > 0) {
+        Details->Lines.Clear();
+        Details->Lines.Add("The list shown above are the artists found that do not yet have a folder...");
+        pnlNieuwe->Show();
+    }
+
+    btnVerplaats->SetEnabled(Status->Count() > 0 && Status->Item(0).Caption != NoMatchCaption);
+    btnViewSource->SetEnabled(true);
+    btnViewDestination->SetEnabled(true);
+    Status->SetCursor(crDefault);
+    SetCursor(crDefault);
+    enableButtons();
+}
+
+void TfrmMain::btnNieuweWissenClick(TObject*)
+{
+    const int index = ListNieuwe->ItemIndex();
+    if (index < 0)
+        return;
+    if (ListedProposals)
+        ListedProposals->erase(ListNieuwe->Items[index]);
+    ListNieuwe->Items.Delete(index);
+}
+
+void TfrmMain::OkClick(TObject*)
+{
+    const std::string root = edtDestination->Text();
+    const int count = ListNieuwe->Items.Count();
+    for (int i = 0; i < count; ++i) {
+        const std::string name = ListNieuwe->Items[i];
+        // The names come from tags: only a plain folder name may become a path.
+        if (!IsValidFolderName(name))
+            throw EInOutError("Invalid folder name: " + name, ERROR_INVALID_NAME);
+        const std::string path = root + "\\" + name;
+        if (DirectoryExists(path))
+            continue;
+        if (!CreateDirectoryA(path.c_str(), nullptr)) {
+            const DWORD error = GetLastError();
+            throw EInOutError(SysErrorMessage(error), static_cast<int>(error));
+        }
+    }
+    pnlNieuwe->Hide();
+}
+
+void TfrmMain::imgCloseNieuweClick(TObject*)
+{
+    pnlNieuwe->Hide();
+}
+
+void TfrmMain::StatusPopUpPopup(TObject*)
+{
+    // The first row stays; no row goes while a sort fills the plan or a move walks it.
+    Verwijderen1->SetEnabled(!SortBusy && Status->ItemIndex() > 0);
+}
+
+void TfrmMain::Verwijderen1Click(TObject*)
+{
+    if (SortBusy)
+        return;
+    const int index = Status->ItemIndex();
+    if (index > 0)
+        Status->Delete(index);
+}

@@ -1,0 +1,194 @@
+#include "main_plan.h"
+
+#include "main_artist.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace
+{
+
+bool IsAsciiLetterPair(char c, char upper)
+{
+    return c == upper || c == upper - 'A' + 'a';
+}
+
+bool EqualsIgnoringAsciiCase(const std::string& text, const char* upperWord)
+{
+    std::size_t i = 0;
+    for (; upperWord[i] != '\0'; ++i) {
+        if (i >= text.size())
+            return false;
+        const char want = upperWord[i];
+        const bool same = (want >= 'A' && want <= 'Z') ? IsAsciiLetterPair(text[i], want) : text[i] == want;
+        if (!same)
+            return false;
+    }
+    return i == text.size();
+}
+
+// The device names Windows reserves in every folder. COM and LPT are followed by a digit, or by
+// the superscripts one to three of the 8-bit code page, which newer systems reserve as well.
+bool IsDeviceName(const std::string& base)
+{
+    static const char* const kPlain[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* word : kPlain)
+        if (EqualsIgnoringAsciiCase(base, word))
+            return true;
+    if (base.size() != 4)
+        return false;
+    const std::string prefix = base.substr(0, 3);
+    if (!EqualsIgnoringAsciiCase(prefix, "COM") && !EqualsIgnoringAsciiCase(prefix, "LPT"))
+        return false;
+    const unsigned char last = static_cast<unsigned char>(base[3]);
+    return (last >= '0' && last <= '9') || last == 0xB9 || last == 0xB2 || last == 0xB3;
+}
+
+// The path below the root as the sort computes it: without the root's n characters and the
+// backslash after them (none to skip when the root ends with one); the whole path when the root
+// is not shorter than it.
+std::wstring BelowRoot(const std::wstring& caption, const std::wstring& root)
+{
+    const std::size_t n = root.size();
+    if (n >= caption.size())
+        return caption;
+    const std::size_t skip = (!root.empty() && root.back() == L'\\') ? n : n + 1;
+    return skip >= caption.size() ? std::wstring() : caption.substr(skip);
+}
+
+} // namespace
+
+bool IsValidFolderName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 32)
+            return false;
+        switch (c) {
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '/':
+        case '\\':
+        case '|':
+        case '?':
+        case '*':
+            return false;
+        default:
+            break;
+        }
+    }
+    if (name.back() == '.' || name.back() == ' ')
+        return false;
+    // "NUL.txt" and "NUL .txt" name the device too: the part before the first dot, blanks cut.
+    std::string base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    return !IsDeviceName(base);
+}
+
+bool NamesMp3File(const std::wstring& name)
+{
+    std::wstring upper = name;
+    for (wchar_t& c : upper)
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<wchar_t>(c - (L'a' - L'A'));
+    return upper.find(L".MP3") != std::wstring::npos;
+}
+
+TPlanMatcher::TPlanMatcher(std::vector<std::wstring> captions, std::vector<std::wstring> firstCells)
+    : FCaptions(std::move(captions)), FFirstCells(std::move(firstCells))
+{
+    FFirstCells.resize(FCaptions.size());
+    FBelowRoot.resize(FCaptions.size());
+    FSameTexts.assign(FCaptions.size(), 0);
+    FValues.assign(FCaptions.size(), 0.0);
+    FKnown.assign(FCaptions.size(), 0);
+}
+
+void TPlanMatcher::SetRoot(const std::wstring& root)
+{
+    if (FRootSet && root == FRoot)
+        return;
+    FRoot = root;
+    FRootSet = true;
+    for (std::size_t i = 0; i < FCaptions.size(); ++i) {
+        FBelowRoot[i] = BelowRoot(FCaptions[i], FRoot);
+        FSameTexts[i] = FBelowRoot[i] == FFirstCells[i];
+    }
+    // Values computed against the old paths no longer hold.
+    FKnown.assign(FCaptions.size(), 0);
+}
+
+void TPlanMatcher::Pump(const TPlanHost& host)
+{
+    // A handler that ran may have changed the destination box.
+    if (host.ProcessMessages())
+        SetRoot(host.ReadRoot());
+}
+
+double TPlanMatcher::PlanValue(int folder, const std::wstring& key)
+{
+    const auto i = static_cast<std::size_t>(folder);
+    if (!FKnown[i]) {
+        FValues[i] = ComparePercentage(key, FBelowRoot[i]);
+        FKnown[i] = 1;
+    }
+    return FValues[i];
+}
+
+bool TPlanMatcher::ProposalHolds(const std::wstring& name, bool nameIsKey, const TPlanHost& host)
+{
+    // Stopping at the first folder above the setting changes no outcome: the test cannot hold again.
+    for (std::size_t k = 0; k < FCaptions.size(); ++k) {
+        if (host.AbortFlag)
+            break; // judged by the folders seen
+        double value;
+        if (nameIsKey && FSameTexts[k]) {
+            value = PlanValue(static_cast<int>(k), name);
+        } else {
+            value = ComparePercentage(name, FFirstCells[k]);
+        }
+        Pump(host);
+        if (value > host.Percentage)
+            return false;
+    }
+    return true;
+}
+
+bool TPlanMatcher::MatchKey(const std::wstring& key, const TPlanHost& host,
+                            const std::function<void(int, double)>& AddPlanRow,
+                            const std::function<void(const std::wstring&)>& Propose)
+{
+    if (key.size() <= 3)
+        return true;
+    if (host.AbortFlag)
+        return false;
+    Pump(host);
+    if (FCaptions.empty()) {
+        // Without folders every key is a new artist; no ".MP3" test here.
+        Propose(NormalizeArtist(key));
+        return true;
+    }
+    FKnown.assign(FCaptions.size(), 0);
+    const std::wstring name = NormalizeArtist(key);
+    const bool nameIsKey = name == key;
+    bool proposalTested = false;
+    for (int folder = 0; folder < FolderCount(); ++folder) {
+        if (host.AbortFlag)
+            return false;
+        Pump(host);
+        const double value = PlanValue(folder, key);
+        if (value >= host.Percentage) {
+            AddPlanRow(folder, value);
+        } else if (!proposalTested) {
+            // The test depends on the key alone, so once per row gives every later folder's answer.
+            proposalTested = true;
+            if (ProposalHolds(name, nameIsKey, host) && !NamesMp3File(name))
+                Propose(name);
+        }
+    }
+    return true;
+}
