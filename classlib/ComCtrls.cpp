@@ -46,18 +46,61 @@ void TListView::AddColumn(const std::string& caption, int width)
     ++FColumns;
 }
 
+namespace
+{
+const UINT_PTR CountSyncTimer = 0x4C56; // an id of our own among the control's timers
+}
+
+void TListView::CountChanged()
+{
+    if (FCountDirty)
+        return;
+    FCountDirty = true;
+    if (FUpdating == 0)
+        SetTimer(FHandle, CountSyncTimer, CountSyncDelay, nullptr);
+}
+
 void TListView::SyncCount()
 {
-    if (FUpdating == 0)
-        SendMessageA(FHandle, LVM_SETITEMCOUNT, FItems.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    if (!FCountDirty || FSyncing || FUpdating > 0)
+        return;
+    FSyncing = true;
+    FCountDirty = false;
+    KillTimer(FHandle, CountSyncTimer);
+    DefaultHandler(LVM_SETITEMCOUNT, FItems.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    FSyncing = false;
+}
+
+LRESULT TListView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_TIMER:
+        if (wParam == CountSyncTimer) {
+            SyncCount();
+            return 0;
+        }
+        SyncCount();
+        break;
+    case WM_PAINT:
+    case WM_NCPAINT:
+    case WM_ERASEBKGND:
+    case WM_SETCURSOR:
+    case WM_MOUSEMOVE:
+    case WM_NCHITTEST:
+    case WM_MOUSELEAVE:
+    case WM_NCDESTROY:
+        break;
+    default:
+        SyncCount();
+        break;
+    }
+    return TWinControl::WndProc(msg, wParam, lParam);
 }
 
 TListItem& TListView::Add()
 {
     FItems.emplace_back();
-    SyncCount();
-    if (FUpdating == 0)
-        UpdateItem(Count() - 1);
+    CountChanged();
     return FItems.back();
 }
 
@@ -82,16 +125,24 @@ void TListView::Delete(int index)
 {
     if (index < 0 || index >= Count())
         throw EListError(Format("List index out of bounds (%d)", index));
+    SyncCount();
     FItems.erase(FItems.begin() + index);
     if (FUpdating == 0)
         SendMessageA(FHandle, LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+    else
+        FCountDirty = true;
 }
 
 void TListView::Clear()
 {
     FItems.clear();
-    if (FUpdating == 0)
+    if (FUpdating == 0) {
+        FCountDirty = false;
+        KillTimer(FHandle, CountSyncTimer);
         SendMessageA(FHandle, LVM_DELETEALLITEMS, 0, 0);
+    } else {
+        FCountDirty = true;
+    }
 }
 
 void TListView::UpdateItem(int index)
@@ -109,9 +160,9 @@ void TListView::EndUpdate()
 {
     if (FUpdating == 0 || --FUpdating > 0)
         return;
-    int selected = ItemIndex();
-    SendMessageA(FHandle, LVM_SETITEMCOUNT, FItems.size(), LVSICF_NOSCROLL);
-    if (selected >= Count())
+    FCountDirty = true;
+    SyncCount();
+    if (ItemIndex() >= Count())
         SetItemIndex(-1);
     SendMessageA(FHandle, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(FHandle, nullptr, TRUE);
@@ -253,7 +304,8 @@ int TUpDown::Position() const
     BOOL failed = FALSE;
     int position =
         static_cast<int>(SendMessageA(FHandle, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
-    if (!failed && position >= FMin && position <= FMax)
+    // Without an associated box the control reports a failed read of the (missing) box.
+    if ((!failed || !FAssociate) && position >= FMin && position <= FMax)
         FPosition = position;
     return FPosition;
 }

@@ -16,7 +16,9 @@ struct TListItem {
 
 // A report-style list view. The rows live here and the control asks for what it shows (a
 // virtual list), so tens of thousands of rows fill fast. A row changed after Add shows its new
-// contents when the list next paints; call UpdateItem to paint it at once.
+// contents when the list next paints; call UpdateItem to paint it at once. New rows reach the
+// control in batches: at the latest after CountSyncDelay ms, or as soon as anything but painting
+// and mouse movement asks the control (a row count changes its scroll bars, which is slow).
 class TListView : public TWinControl
 {
   public:
@@ -48,12 +50,18 @@ class TListView : public TWinControl
 
     TNotifyEvent OnDblClick;
 
+    static constexpr UINT CountSyncDelay = 100;
+
   protected:
     bool Notify(NMHDR* header, LRESULT& result) override;
     HBRUSH CtlColor(HDC dc) override;
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   private:
+    void CountChanged();
     void SyncCount();
+    bool FCountDirty = false;
+    bool FSyncing = false;
     std::deque<TListItem> FItems;
     TImageList* FImages = nullptr;
     int FColumns = 0;
