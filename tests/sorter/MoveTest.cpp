@@ -1,0 +1,490 @@
+// "Move files" on real temporary trees under a private settings key: small files, doubles by
+// setting, the order of a file's rows, folders and files that are gone or held open, Abort, the
+// busy flag, the closing refresh and sort; the source list's menu and the doubles search.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Convert.h"
+#include "FileUtils.h"
+#include "TaggedMp3.h"
+#include "TempDir.h"
+#include "main.h"
+#include "main_settings.h"
+#include "main_state.h"
+
+namespace
+{
+const char* const kNoMatchRow = "No corresponding artists found";
+
+// A settings key of its own under HKEY_CURRENT_USER for the window to read and write; removed
+// afterwards.
+class PrivateSettingsKey
+{
+  public:
+    PrivateSettingsKey()
+    {
+        static unsigned counter = 0;
+        FKeyName = "Software\\KadrelleMoveTest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                   std::to_string(GetTickCount()) + "-" + std::to_string(counter++);
+        FPrevious = SettingsKeyName;
+        SettingsKeyName = FKeyName.c_str();
+    }
+    ~PrivateSettingsKey()
+    {
+        SettingsKeyName = FPrevious;
+        RegDeleteTreeA(HKEY_CURRENT_USER, FKeyName.c_str());
+    }
+    PrivateSettingsKey(const PrivateSettingsKey&) = delete;
+    PrivateSettingsKey& operator=(const PrivateSettingsKey&) = delete;
+
+    void SetText(const std::string& name, const std::string& text) const
+    {
+        HKEY key;
+        const std::string section = FKeyName + "\\" + SettingsSection;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, section.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
+        RegCloseKey(key);
+    }
+
+  private:
+    std::string FKeyName;
+    const char* FPrevious;
+};
+
+// Another program's handle on a file, as a player would hold it.
+class HeldFile
+{
+  public:
+    explicit HeldFile(const std::string& path)
+        : FHandle(
+              CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr))
+    {
+        EXPECT_NE(FHandle, INVALID_HANDLE_VALUE) << path;
+    }
+    ~HeldFile() { CloseHandle(FHandle); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+  private:
+    HANDLE FHandle;
+};
+
+std::string Content(const std::string& path)
+{
+    return TempDir::Exists(path) ? TempDir::ReadFile(path) : std::string("<missing>");
+}
+
+class MoveTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        Application->Initialize();
+        // A hidden form of its own is the program's main form, so the window under test can go.
+        static TForm* mainForm = nullptr;
+        if (!mainForm) {
+            mainForm = new TForm(Application);
+            mainForm->Build(TLayout{TFormDecl("Test main form"), {}});
+        }
+    }
+
+    void SetUp() override
+    {
+        for (const char* folder :
+             {"Source", "Music", "Music\\Amra", "Music\\Mara", "Music\\Tides", "Doubles"})
+            ASSERT_TRUE(CreateDirectoryA((Root / folder).c_str(), nullptr)) << folder;
+        Key.SetText("Source", SourceDir());
+        Key.SetText("Destination", Root / "Music");
+        Key.SetText("DoubleDir", Root / "Doubles");
+        AbortFlag = false;
+        RefreshBusy = false;
+        SortBusy = false;
+        Application->CreateForm(&frmMain);
+        // The test drives the window itself; no start-up refresh or automatic sort in between.
+        frmMain->startupTimer->SetEnabled(false);
+        frmMain->AutoTimer->SetEnabled(false);
+        Percentage = 37;
+        MoveFile = true;
+        RemoveFile = false;
+        doDelFile = false;
+        delFileSize = 512;
+    }
+
+    void TearDown() override
+    {
+        delete frmMain;
+        frmMain = nullptr;
+        Application->HandleMessages();
+    }
+
+    std::string SourceDir() const { return Root / "Source"; }
+    std::string Src(const std::string& name) const { return SourceDir() + "\\" + name; }
+    std::string Music(const std::string& path) const { return Root / "Music" + "\\" + path; }
+    std::string Doubles(const std::string& name) const { return Root / "Doubles" + "\\" + name; }
+
+    // A source file tagged with the artist; returns its bytes.
+    std::string PutSource(const std::string& name, const std::string& artist, size_t size = 4096)
+    {
+        const std::string bytes = TaggedMp3(artist, "Title of " + name, size);
+        TempDir::WriteFile(Src(name), bytes);
+        return bytes;
+    }
+
+    // Plan rows as the sort writes them: the file, the percentage, the folder.
+    void Plan(const std::vector<std::pair<std::string, std::string>>& rows)
+    {
+        frmMain->Status->Clear();
+        for (const auto& [file, folder] : rows)
+            frmMain->Status->Add(file, {"100", folder}, 1);
+    }
+
+    void Move() { frmMain->btnVerplaatsClick(frmMain->btnVerplaats); }
+
+    std::vector<std::pair<std::string, std::string>> PlanRows() const
+    {
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (int i = 0; i < frmMain->Status->Count(); ++i) {
+            const TListItem& item = frmMain->Status->Item(i);
+            rows.emplace_back(item.Caption, item.SubItems.size() > 1 ? item.SubItems[1] : "");
+        }
+        return rows;
+    }
+
+    TempDir Root;
+    PrivateSettingsKey Key;
+};
+
+TEST_F(MoveTest, SmallFilesAreDeletedBelowTheLimitOnlyWhenAsked)
+{
+    struct Case {
+        const char* what;
+        size_t size;
+        bool held;
+        bool deleteSmall;
+        int limitKB;
+        enum { Deleted, Moved, Stays } outcome;
+    };
+    const Case cases[] = {
+        {"one byte below 512 KB", 524287, false, true, 512, Case::Deleted},
+        {"exactly 512 KB", 524288, false, true, 512, Case::Moved},
+        {"small but held open", 1000, true, true, 512, Case::Stays},
+        {"empty, deletion off", 0, false, false, 512, Case::Moved},
+        {"small, limit 0", 1000, false, true, 0, Case::Moved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("small") + std::to_string(c.size) + ".mp3";
+        const std::string bytes(c.size, 'x');
+        TempDir::WriteFile(Src(name), bytes);
+        doDelFile = c.deleteSmall;
+        delFileSize = c.limitKB;
+        Plan({{Src(name), Music("Mara")}});
+        {
+            std::unique_ptr<HeldFile> hold(c.held ? new HeldFile(Src(name)) : nullptr);
+            Move();
+        }
+        EXPECT_EQ(TempDir::Exists(Src(name)), c.outcome == Case::Stays);
+        EXPECT_EQ(Content(Music("Mara\\" + name)), c.outcome == Case::Moved ? bytes : "<missing>");
+        DeleteFileA(Src(name).c_str());
+        DeleteFileA(Music("Mara\\" + name).c_str());
+    }
+}
+
+TEST_F(MoveTest, DoublesFollowTheSettings)
+{
+    struct Case {
+        const char* what;
+        bool moveFile;
+        bool removeFile;
+        const char* alreadyInDoubles; // nullptr: none; "same": the same bytes; other: those bytes
+        const char* endsIn;           // "Doubles", "B", "gone" or "Source"
+    };
+    const Case cases[] = {
+        {"to the doubles folder", true, false, nullptr, "Doubles"},
+        {"deleted", false, true, nullptr, "gone"},
+        {"neither: the next row's folder takes it", false, false, nullptr, "B"},
+        // An earlier double of that name is never overwritten: the next row has its turn.
+        {"doubles folder holds another file of that name", true, false, "earlier double", "B"},
+        {"doubles folder holds the same file", true, false, "same", "gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = PutSource("song.mp3", "Mara");
+        TempDir::WriteFile(Music("Amra\\song.mp3"), "kept in A");
+        std::string inDoubles = "<missing>";
+        if (c.alreadyInDoubles) {
+            inDoubles = std::string(c.alreadyInDoubles) == "same" ? bytes : c.alreadyInDoubles;
+            TempDir::WriteFile(Doubles("song.mp3"), inDoubles);
+        }
+        MoveFile = c.moveFile;
+        RemoveFile = c.removeFile;
+        Plan({{Src("song.mp3"), Music("Amra")}, {Src("song.mp3"), Music("Mara")}});
+        Move();
+
+        const std::string endsIn = c.endsIn;
+        EXPECT_EQ(Content(Music("Amra\\song.mp3")), "kept in A");
+        EXPECT_EQ(TempDir::Exists(Src("song.mp3")), endsIn == "Source");
+        EXPECT_EQ(Content(Music("Mara\\song.mp3")), endsIn == "B" ? bytes : "<missing>");
+        EXPECT_EQ(Content(Doubles("song.mp3")), endsIn == "Doubles" ? bytes : inDoubles);
+        for (const std::string& path :
+             {Src("song.mp3"), Music("Amra\\song.mp3"), Music("Mara\\song.mp3"), Doubles("song.mp3")})
+            DeleteFileA(path.c_str());
+    }
+}
+
+TEST_F(MoveTest, TheFirstRowWhoseFolderExistsDecides)
+{
+    const std::string first = PutSource("first.mp3", "Mara");
+    const std::string second = PutSource("second.mp3", "Mara");
+    RemoveDirectoryA(Music("Tides").c_str());
+    Plan({{Src("first.mp3"), Music("Amra")},
+          {Src("first.mp3"), Music("Mara")},
+          // A planned folder removed before the move: its row is passed over.
+          {Src("second.mp3"), Music("Tides")},
+          {Src("second.mp3"), Music("Mara")}});
+    Move();
+    EXPECT_EQ(Content(Music("Amra\\first.mp3")), first);
+    EXPECT_FALSE(TempDir::Exists(Music("Mara\\first.mp3")));
+    EXPECT_EQ(Content(Music("Mara\\second.mp3")), second);
+    EXPECT_FALSE(TempDir::Exists(Music("Tides")));
+    EXPECT_FALSE(TempDir::Exists(Src("first.mp3")));
+    EXPECT_FALSE(TempDir::Exists(Src("second.mp3")));
+}
+
+TEST_F(MoveTest, AFileHeldOpenStaysAndKeepsItsRow)
+{
+    const std::string bytes = PutSource("playing.mp3", "Mara");
+    PutSource("idle.mp3", "Mara");
+    Plan({{Src("idle.mp3"), Music("Mara")}, {Src("playing.mp3"), Music("Mara")}});
+    {
+        HeldFile player(Src("playing.mp3"));
+        Move();
+    }
+    EXPECT_EQ(Content(Src("playing.mp3")), bytes);
+    EXPECT_FALSE(TempDir::Exists(Music("Mara\\playing.mp3")));
+    EXPECT_TRUE(TempDir::Exists(Music("Mara\\idle.mp3")));
+}
+
+// A source tree inside the destination tree: a file already lying in its planned folder is no
+// double of itself, whatever the settings say about doubles.
+TEST_F(MoveTest, AFileAlreadyInItsFolderStaysThere)
+{
+    for (const bool moveFile : {true, false}) {
+        SCOPED_TRACE(moveFile ? "doubles moved" : "doubles deleted");
+        MoveFile = moveFile;
+        RemoveFile = true;
+        const std::string bytes = TaggedMp3("Mara", "Home", 4096);
+        TempDir::WriteFile(Music("Mara\\home.mp3"), bytes);
+        Plan({{Music("Mara\\home.mp3"), Music("Mara")}, {Music("Mara\\home.mp3"), Music("Amra")}});
+        Move();
+        EXPECT_EQ(Content(Music("Mara\\home.mp3")), bytes);
+        EXPECT_FALSE(TempDir::Exists(Music("Amra\\home.mp3")));
+        EXPECT_FALSE(TempDir::Exists(Doubles("home.mp3")));
+    }
+}
+
+// A double bound for a doubles folder that does not exist ends the move at that row; the
+// application's handler then refreshes and re-enables the window, and the next move works.
+TEST_F(MoveTest, AMissingDoublesFolderStopsTheMoveAtThatRow)
+{
+    const std::string dup = PutSource("dup.mp3", "Mara");
+    const std::string later = PutSource("later.mp3", "Mara");
+    TempDir::WriteFile(Music("Mara\\dup.mp3"), "already here");
+    DoubleDir = AnsiToWide(Root / "NoSuchFolder");
+    Plan({{Src("dup.mp3"), Music("Mara")}, {Src("later.mp3"), Music("Mara")}});
+    frmMain->btnVerplaats->SetEnabled(true);
+    // Clicked as a user would, so the failure takes the window's own exception path.
+    SendMessageA(frmMain->btnVerplaats->Handle(), BM_CLICK, 0, 0);
+    Application->HandleMessages();
+
+    EXPECT_EQ(Content(Src("dup.mp3")), dup);
+    EXPECT_EQ(Content(Src("later.mp3")), later) << "rows after the failing one are not processed";
+    EXPECT_EQ(Content(Music("Mara\\dup.mp3")), "already here");
+    EXPECT_FALSE(SortBusy);
+    EXPECT_TRUE(frmMain->btnSorteren->Enabled());
+
+    DoubleDir = AnsiToWide(Root / "Doubles");
+    Plan({{Src("dup.mp3"), Music("Mara")}, {Src("later.mp3"), Music("Mara")}});
+    Move();
+    EXPECT_EQ(Content(Doubles("dup.mp3")), dup);
+    EXPECT_EQ(Content(Music("Mara\\later.mp3")), later);
+}
+
+TEST_F(MoveTest, AbortBeforeTheMoveLeavesEveryFileButRebuildsThePlan)
+{
+    const std::string bytes = PutSource("song.mp3", "Mara");
+    Plan({{Src("song.mp3"), Music("Mara")}});
+    AbortFlag = true;
+    Move();
+    EXPECT_EQ(Content(Src("song.mp3")), bytes);
+    EXPECT_FALSE(TempDir::Exists(Music("Mara\\song.mp3")));
+    // The closing refresh and sort ran: the plan is there again and the move may start.
+    EXPECT_EQ(frmMain->Details->Lines.Count(), 0);
+    EXPECT_EQ(PlanRows(), (std::vector<std::pair<std::string, std::string>>{
+                              {Src("song.mp3"), Music("Amra")}, {Src("song.mp3"), Music("Mara")}}));
+    EXPECT_TRUE(frmMain->btnVerplaats->Enabled());
+}
+
+TEST_F(MoveTest, AbortClickedWhileTheMoveLetsMessagesThroughStopsIt)
+{
+    const std::string bytes = PutSource("song.mp3", "Mara");
+    Plan({{Src("song.mp3"), Music("Mara")}});
+    // The Abort picture is clicked while the move handles pending messages before its first row.
+    const TNotifyEvent dragTimer = frmMain->mouseTimer->OnTimer;
+    frmMain->mouseTimer->OnTimer = [](TObject*) {
+        if (frmMain->Details->Lines.Count() > 0 &&
+            frmMain->Details->Lines[0] == "The files are now being placed in their matching folder")
+            frmMain->imgannulerenClick(nullptr);
+    };
+    // Past the message throttle, with the drag timer's tick waiting.
+    Sleep(2 * TApplication::ProcessMessagesInterval + 10);
+    Move();
+    frmMain->mouseTimer->OnTimer = dragTimer;
+    EXPECT_EQ(Content(Src("song.mp3")), bytes);
+    EXPECT_FALSE(TempDir::Exists(Music("Mara\\song.mp3")));
+    EXPECT_EQ(frmMain->Details->Lines.Count(), 0);
+}
+
+TEST_F(MoveTest, NothingHappensWhileASortOrMoveRuns)
+{
+    const std::string bytes = PutSource("song.mp3", "Mara");
+    Plan({{Src("song.mp3"), Music("Mara")}});
+    frmMain->Details->Lines.Clear();
+    frmMain->Details->Lines.Add("a sort is running");
+    SortBusy = true;
+    Move();
+    SortBusy = false;
+    EXPECT_EQ(Content(Src("song.mp3")), bytes);
+    EXPECT_EQ(frmMain->Details->Lines[0], "a sort is running");
+    EXPECT_EQ(frmMain->Status->Count(), 1);
+}
+
+TEST_F(MoveTest, TheClosingSortShowsWhatIsLeft)
+{
+    PutSource("mara.mp3", "Mara");
+    const std::string held = PutSource("held.mp3", "Tides");
+    PutSource("nobody.mp3", "Qwxyz");
+    frmMain->btnSorterenClick(nullptr);
+    ASSERT_EQ(PlanRows(),
+              (std::vector<std::pair<std::string, std::string>>{{Src("held.mp3"), Music("Tides")},
+                                                                {Src("mara.mp3"), Music("Amra")},
+                                                                {Src("mara.mp3"), Music("Mara")}}));
+    {
+        HeldFile player(Src("held.mp3"));
+        // The closing refresh leaves a file in use out of the source list, so the plan it builds
+        // while the file is held names only what is left that can move.
+        Move();
+        EXPECT_EQ(frmMain->Status->Count(), 1);
+        EXPECT_EQ(frmMain->Status->Item(0).Caption, kNoMatchRow);
+        EXPECT_FALSE(frmMain->btnVerplaats->Enabled());
+    }
+    EXPECT_TRUE(TempDir::Exists(Music("Amra\\mara.mp3")));
+    EXPECT_EQ(Content(Src("held.mp3")), held);
+    EXPECT_TRUE(TempDir::Exists(Src("nobody.mp3")));
+    EXPECT_EQ(frmMain->Details->Lines.Count(), 0);
+    EXPECT_EQ(frmMain->lblActive->Caption(), "Status");
+    EXPECT_FALSE(SortBusy);
+
+    // Released, the held file is planned again by the next sort and moves with the next move.
+    frmMain->btnSorterenClick(nullptr);
+    EXPECT_EQ(PlanRows(),
+              (std::vector<std::pair<std::string, std::string>>{{Src("held.mp3"), Music("Tides")}}));
+    Move();
+    EXPECT_EQ(Content(Music("Tides\\held.mp3")), held);
+}
+
+class SourceMenuTest : public MoveTest
+{
+  protected:
+    // Selects the source list's row of that file after a refresh; -1 clears the selection.
+    void Select(const std::string& file)
+    {
+        frmMain->Refresh();
+        int index = -1;
+        for (int i = 0; i < frmMain->ListSource->Count(); ++i)
+            if (frmMain->ListSource->Item(i).Caption == file)
+                index = i;
+        frmMain->ListSource->SetItemIndex(index);
+    }
+    void Popup() { frmMain->SourcePopupMenu->OnPopup(frmMain->SourcePopupMenu); }
+    TMenuItem& ToDoubles() { return *frmMain->Verplaatsennaardubbelebestanden; }
+    TMenuItem& Delete() { return *frmMain->Verwijderen; }
+};
+
+TEST_F(SourceMenuTest, ItemsAreEnabledByWhatExists)
+{
+    PutSource("song.mp3", "Mara");
+    Select("");
+    Popup();
+    EXPECT_FALSE(ToDoubles().Enabled);
+    EXPECT_FALSE(Delete().Enabled);
+    // With nothing selected, the shortcut keys find their items disabled and do nothing.
+    EXPECT_TRUE(frmMain->SourcePopupMenu->IsShortCut(ShortCut(VK_DELETE, 0)));
+    EXPECT_TRUE(frmMain->SourcePopupMenu->IsShortCut(ShortCut(VK_DELETE, ssShift)));
+    EXPECT_TRUE(TempDir::Exists(Src("song.mp3")));
+
+    Select(Src("song.mp3"));
+    Popup();
+    EXPECT_TRUE(ToDoubles().Enabled);
+    EXPECT_TRUE(Delete().Enabled);
+
+    DoubleDir = AnsiToWide(Root / "NoSuchFolder");
+    DeleteFileA(Src("song.mp3").c_str());
+    Popup();
+    EXPECT_FALSE(ToDoubles().Enabled);
+    EXPECT_FALSE(Delete().Enabled);
+}
+
+TEST_F(SourceMenuTest, MoveToDoublesAndDelete)
+{
+    const std::string song = PutSource("song.mp3", "Mara");
+    PutSource("other.mp3", "Mara");
+    Select(Src("song.mp3"));
+    ToDoubles().Click();
+    EXPECT_EQ(Content(Doubles("song.mp3")), song);
+    EXPECT_FALSE(TempDir::Exists(Src("song.mp3")));
+    ASSERT_EQ(frmMain->ListSource->Count(), 1) << "the list is refreshed";
+
+    Select(Src("other.mp3"));
+    Delete().Click();
+    EXPECT_FALSE(TempDir::Exists(Src("other.mp3")));
+    EXPECT_EQ(frmMain->ListSource->Count(), 0);
+}
+
+TEST_F(SourceMenuTest, AnEarlierDoubleIsNotOverwritten)
+{
+    const std::string song = PutSource("song.mp3", "Mara");
+    TempDir::WriteFile(Doubles("song.mp3"), "earlier double");
+    Select(Src("song.mp3"));
+    ToDoubles().Click();
+    EXPECT_EQ(Content(Doubles("song.mp3")), "earlier double");
+    EXPECT_EQ(Content(Src("song.mp3")), song);
+}
+
+TEST_F(MoveTest, TheDoublesSearchListsPairsOfAlikeFilesBothWays)
+{
+    TempDir::WriteFile(Music("Mara\\one.mp3"), TaggedMp3("Mara", "Harbour lights"));
+    TempDir::WriteFile(Music("Amra\\two.mp3"), TaggedMp3("Mara", "Harbour lights"));
+    TempDir::WriteFile(Music("Tides\\three.mp3"), TaggedMp3("Tides", "Harbour lights"));
+    frmMain->btnFindDoublesClick(nullptr);
+    ASSERT_EQ(frmMain->ListDoubles->Count(), 2);
+    EXPECT_EQ(frmMain->ListDoubles->Item(0).Caption, Music("Amra\\two.mp3"));
+    EXPECT_EQ(frmMain->ListDoubles->Item(0).SubItems,
+              (std::vector<std::string>{"Mara", "Harbour lights", Music("Mara\\one.mp3"), "Mara",
+                                        "Harbour lights"}));
+    EXPECT_EQ(frmMain->ListDoubles->Item(1).Caption, Music("Mara\\one.mp3"));
+    EXPECT_EQ(frmMain->lblActive->Caption(), "Searching doubles");
+    EXPECT_TRUE(frmMain->ListDoubles->Visible());
+    EXPECT_EQ(frmMain->Details->Lines[0],
+              "In the view above are the files which are double if there are any you "
+              "can move them by pressing move doubles");
+}
+} // namespace
