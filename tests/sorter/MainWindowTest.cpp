@@ -1,0 +1,679 @@
+// The main window under a private settings key per test: folder boxes and registry at show, the
+// busy state, view switches, the folder-tree panel, the picture buttons, the exception handler,
+// the drag and a screenshot of the skinned window.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "FileUtils.h"
+#include "TempDir.h"
+#include "main.h"
+#include "main_settings.h"
+#include "main_state.h"
+#include "opties.h"
+
+namespace
+{
+
+// A settings key of its own under HKEY_CURRENT_USER, which the main window reads and writes while
+// it lives; deleted with everything in it afterwards.
+class PrivateSettingsKey
+{
+  public:
+    PrivateSettingsKey()
+    {
+        static unsigned counter = 0;
+        FKeyName = "Software\\KadrelleMainTest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                   std::to_string(GetTickCount()) + "-" + std::to_string(counter++);
+        FPreviousKeyName = SettingsKeyName;
+        SettingsKeyName = FKeyName.c_str();
+    }
+    ~PrivateSettingsKey()
+    {
+        SettingsKeyName = FPreviousKeyName;
+        RegDeleteTreeA(HKEY_CURRENT_USER, FKeyName.c_str());
+    }
+    PrivateSettingsKey(const PrivateSettingsKey&) = delete;
+    PrivateSettingsKey& operator=(const PrivateSettingsKey&) = delete;
+
+    std::string SectionPath() const { return FKeyName + "\\" + SettingsSection; }
+
+    void SetText(const std::string& name, const std::string& text) const
+    {
+        HKEY key;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SectionPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                 static_cast<DWORD>(text.size() + 1)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    // The stored text, or "<missing>".
+    std::string Text(const std::string& name) const
+    {
+        char buffer[1024];
+        DWORD size = sizeof buffer;
+        if (RegGetValueA(HKEY_CURRENT_USER, SectionPath().c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
+                         buffer, &size) != ERROR_SUCCESS)
+            return "<missing>";
+        return buffer;
+    }
+
+  private:
+    std::string FKeyName;
+    const char* FPreviousKeyName;
+};
+
+class MainWindowTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        Application->Initialize();
+        // A hidden form of its own is the program's main form, so closing the window under test
+        // does not end the test program.
+        static TForm* mainForm = nullptr;
+        if (!mainForm) {
+            mainForm = new TForm(Application);
+            mainForm->Build(TLayout{TFormDecl("Test main form"), {}});
+            Application->CreateForm(&frmOpties);
+        }
+    }
+
+    void SetUp() override
+    {
+        AbortFlag = false;
+        RefreshBusy = false;
+        Dragging = false;
+        BrowseTarget = 0;
+    }
+
+    void TearDown() override
+    {
+        delete frmMain;
+        frmMain = nullptr;
+        frmOpties->Hide();
+        Pump(0);
+    }
+
+    // Stores both folders as the temporary folders, so every refresh works on empty trees.
+    void StoreFolders()
+    {
+        Key.SetText("Source", SourceDir.Path());
+        Key.SetText("Destination", DestinationDir.Path());
+    }
+
+    TfrmMain& Create()
+    {
+        Application->CreateForm(&frmMain);
+        return *frmMain;
+    }
+
+    static void Pump(DWORD ms)
+    {
+        DWORD start = GetTickCount();
+        do {
+            Application->HandleMessages();
+            if (ms)
+                Sleep(1);
+        } while (GetTickCount() - start < ms);
+    }
+    template <class Pred> static bool PumpUntil(Pred done, DWORD ms = 3000)
+    {
+        DWORD start = GetTickCount();
+        while (!done()) {
+            if (GetTickCount() - start > ms)
+                return false;
+            Application->HandleMessages();
+            Sleep(1);
+        }
+        return true;
+    }
+
+    static std::vector<std::string> Lines(TMemo& memo)
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < memo.Lines.Count(); ++i)
+            lines.push_back(memo.Lines[i]);
+        return lines;
+    }
+
+    PrivateSettingsKey Key;
+    TempDir SourceDir;
+    TempDir DestinationDir;
+};
+
+// The controls the busy state switches on and off.
+std::vector<TControl*> BusyControls(TfrmMain& f)
+{
+    return {f.ListDoubles,     f.imgbrowseSource, f.imgBrowseDestination, f.edtSource,     f.edtDestination,
+            f.btnNieuweWissen, f.btnSorteren,     f.btnViewDestination,   f.btnViewSource, f.Details};
+}
+
+// Controls the busy state must never touch: they stay usable during every long operation.
+std::vector<TControl*> AlwaysUsable(TfrmMain& f)
+{
+    return {f.ListSource,  f.ListDestination, f.imgannuleren,  f.imgOpties,  f.imgExit,
+            f.imgMinimize, f.Title,           f.ShellTreeView, f.ListNieuwe, f.Ok};
+}
+
+TEST_F(MainWindowTest, FirstStartFillsBoxesWithTheProgramFolderAndStoresThem)
+{
+    TfrmMain& f = Create();
+    const std::string exeDir = ApplicationExeDir();
+    EXPECT_EQ(f.edtSource->Text(), exeDir);
+    EXPECT_EQ(f.edtDestination->Text(), exeDir);
+    EXPECT_EQ(Key.Text("Source"), exeDir);
+    EXPECT_EQ(Key.Text("Destination"), exeDir);
+    EXPECT_EQ(f.lblActive->Caption(), "Source files");
+    EXPECT_TRUE(f.Visible());
+}
+
+TEST_F(MainWindowTest, StoredFoldersFillTheBoxesAndStayStored)
+{
+    StoreFolders();
+    Key.SetText("DoubleDir", "D:\\Doubles");
+    TfrmMain& f = Create();
+    EXPECT_EQ(f.edtSource->Text(), SourceDir.Path());
+    EXPECT_EQ(f.edtDestination->Text(), DestinationDir.Path());
+    EXPECT_EQ(Key.Text("Source"), SourceDir.Path());
+    EXPECT_EQ(Key.Text("Destination"), DestinationDir.Path());
+    EXPECT_EQ(Key.Text("DoubleDir"), "D:\\Doubles");
+}
+
+TEST_F(MainWindowTest, EmptyStoredFolderGivesAnEmptyBox)
+{
+    Key.SetText("Source", "");
+    Key.SetText("Destination", "C:\\projects");
+    TfrmMain& f = Create();
+    EXPECT_EQ(f.edtSource->Text(), "");
+    EXPECT_EQ(Key.Text("Source"), "");
+    EXPECT_EQ(f.edtDestination->Text(), "C:\\projects");
+}
+
+TEST_F(MainWindowTest, ShowingResetsTheRunState)
+{
+    StoreFolders();
+    BrowseTarget = 2;
+    const TDateTime before = Now();
+    TfrmMain& f = Create();
+    EXPECT_EQ(BrowseTarget, 0);
+    const TDateTime after = Now();
+    const TDateTime oneSecond = 1.0 / 86400;
+    EXPECT_GE(LastAutoSort, before - oneSecond);
+    EXPECT_LE(LastAutoSort, after + oneSecond);
+    EXPECT_FALSE(Dragging);
+    EXPECT_FALSE(f.AutoTimer->Enabled());
+}
+
+TEST_F(MainWindowTest, BeforeTheStartupTickOnlyPicturesAndHotSpotsWork)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    for (TControl* c : BusyControls(f)) {
+        if (c == f.ListDoubles || c == f.Details || c == f.btnNieuweWissen)
+            continue;
+        EXPECT_FALSE(c->Enabled()) << c->Name;
+    }
+    EXPECT_FALSE(f.btnVerplaats->Enabled());
+    for (TControl* c : {static_cast<TControl*>(f.imgannuleren), static_cast<TControl*>(f.imgOpties),
+                        static_cast<TControl*>(f.imgExit), static_cast<TControl*>(f.imgMinimize),
+                        static_cast<TControl*>(f.Title)})
+        EXPECT_TRUE(c->Enabled()) << c->Name;
+}
+
+TEST_F(MainWindowTest, StartupTickEnablesTheWorkingControlsOnce)
+{
+    StoreFolders();
+    Key.SetText("chkAutoTime", "1");
+    TfrmMain& f = Create();
+    ASSERT_TRUE(PumpUntil([&] { return f.btnSorteren->Enabled(); }));
+    EXPECT_FALSE(f.startupTimer->Enabled());
+    EXPECT_TRUE(f.AutoTimer->Enabled());
+    EXPECT_TRUE(f.Visible());
+    for (TControl* c : BusyControls(f))
+        EXPECT_TRUE(c->Enabled()) << c->Name;
+}
+
+TEST_F(MainWindowTest, AutoStartHidesTheWindowAndMinimisesAtTheStartupTick)
+{
+    StoreFolders();
+    Key.SetText("autoStart", "1");
+    TfrmMain& f = Create();
+    EXPECT_TRUE(f.Visible());
+    ASSERT_TRUE(PumpUntil([&] { return !f.Visible(); }));
+    EXPECT_TRUE(Application->Minimized());
+    EXPECT_FALSE(f.AutoTimer->Enabled());
+    EXPECT_TRUE(f.btnSorteren->Enabled());
+    Application->Restore();
+}
+
+TEST_F(MainWindowTest, BusyStateSwitchesExactlyItsControls)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+
+    f.disableButtons();
+    for (TControl* c : BusyControls(f))
+        EXPECT_FALSE(c->Enabled()) << c->Name;
+    EXPECT_FALSE(f.btnVerplaats->Enabled());
+    EXPECT_EQ(f.ListDoubles->Cursor(), crHourGlass);
+    EXPECT_EQ(f.Status->Cursor(), crHourGlass);
+    EXPECT_EQ(f.Cursor(), crHourGlass);
+    for (TControl* c : AlwaysUsable(f))
+        EXPECT_TRUE(c->Enabled()) << c->Name;
+
+    f.enableButtons();
+    for (TControl* c : BusyControls(f))
+        EXPECT_TRUE(c->Enabled()) << c->Name;
+    EXPECT_EQ(f.ListDoubles->Cursor(), crDefault);
+    EXPECT_EQ(f.Status->Cursor(), crDefault);
+    EXPECT_EQ(f.Cursor(), crDefault);
+
+    // The lists the busy state leaves alone keep a state set elsewhere.
+    f.ListSource->SetEnabled(false);
+    f.disableButtons();
+    f.enableButtons();
+    EXPECT_FALSE(f.ListSource->Enabled());
+}
+
+TEST_F(MainWindowTest, MoveFilesFollowsTheFirstPlanRow)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    struct Case {
+        std::vector<std::string> rows;
+        bool enabled;
+    } cases[] = {
+        {{}, false},
+        {{"No corresponding artists found"}, false},
+        {{"No corresponding artists found", "C:\\In\\a.mp3"}, false},
+        {{"no corresponding artists found"}, true},
+        {{"No corresponding artists found "}, true},
+        {{"C:\\In\\a.mp3", "No corresponding artists found"}, true},
+    };
+    for (const Case& c : cases) {
+        f.Status->Clear();
+        for (const std::string& row : c.rows)
+            f.Status->Add(row);
+        f.enableButtons();
+        EXPECT_EQ(f.btnVerplaats->Enabled(), c.enabled) << (c.rows.empty() ? "<empty>" : c.rows[0]);
+    }
+    // A plan made earlier keeps the button usable while the source list is on view.
+    f.Status->Clear();
+    f.Status->Add("C:\\In\\a.mp3");
+    f.btnViewSourceClick(nullptr);
+    EXPECT_TRUE(f.btnVerplaats->Enabled());
+}
+
+TEST_F(MainWindowTest, ViewSwitchesShowOneListWithItsCaptionAndLine)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    f.Status->Add("C:\\In\\a.mp3");
+    f.Status->Show();
+    f.ListSource->Add("C:\\In\\a.mp3");
+
+    f.btnViewDestinationClick(nullptr);
+    EXPECT_EQ(f.lblActive->Caption(), "Destination folders");
+    EXPECT_EQ(Lines(*f.Details),
+              std::vector<std::string>{
+                  "In the view above you can see the destination folders named after a artist"});
+    EXPECT_TRUE(f.ListDestination->Visible());
+    EXPECT_FALSE(f.ListSource->Visible());
+    EXPECT_FALSE(f.Status->Visible());
+    EXPECT_FALSE(f.ListDoubles->Visible());
+    EXPECT_EQ(f.ListSource->Count(), 0);
+
+    f.btnViewSourceClick(nullptr);
+    EXPECT_EQ(f.lblActive->Caption(), "Source files");
+    EXPECT_EQ(Lines(*f.Details),
+              std::vector<std::string>{"In the view above you can see the source mp3 files"});
+    EXPECT_TRUE(f.ListSource->Visible());
+    EXPECT_FALSE(f.ListDestination->Visible());
+    EXPECT_FALSE(f.Status->Visible());
+    EXPECT_FALSE(f.ListDoubles->Visible());
+
+    for (TControl* c : {static_cast<TControl*>(f.ListSource), static_cast<TControl*>(f.ListDestination),
+                        static_cast<TControl*>(f.Status), static_cast<TControl*>(f.btnViewSource),
+                        static_cast<TControl*>(f.btnViewDestination)})
+        EXPECT_TRUE(c->Enabled()) << c->Name;
+}
+
+TEST_F(MainWindowTest, UnboundStatusHandlerShowsAnEmptyPlan)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    f.Status->Add("C:\\In\\a.mp3");
+    f.btnVerplaats->SetEnabled(true);
+    f.btnStatusClick(nullptr);
+    EXPECT_EQ(f.lblActive->Caption(), "Status");
+    EXPECT_TRUE(f.Status->Visible());
+    EXPECT_EQ(f.Status->Count(), 0);
+    EXPECT_FALSE(f.ListSource->Visible());
+    EXPECT_FALSE(f.ListDestination->Visible());
+    EXPECT_FALSE(f.btnVerplaats->Enabled());
+    EXPECT_TRUE(f.btnViewSource->Enabled());
+    EXPECT_TRUE(f.btnViewDestination->Enabled());
+}
+
+TEST_F(MainWindowTest, TypingInABoxStoresEveryChange)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    f.enableButtons();
+    f.edtSource->SetText("C:\\Mus");
+    EXPECT_EQ(Key.Text("Source"), "C:\\Mus");
+    f.edtSource->SetText("C:\\Music");
+    EXPECT_EQ(Key.Text("Source"), "C:\\Music");
+    f.edtDestination->SetText("");
+    EXPECT_EQ(Key.Text("Destination"), "");
+    EXPECT_EQ(Key.Text("Source"), "C:\\Music");
+
+    // Leaving a box stores it too, also after the value was changed elsewhere.
+    Key.SetText("Source", "elsewhere");
+    f.edtSource->SetFocus();
+    f.btnSorteren->SetFocus();
+    Pump(0);
+    EXPECT_EQ(Key.Text("Source"), "C:\\Music");
+}
+
+TEST_F(MainWindowTest, BrowsePicturesOpenThePanelForTheirBox)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    EXPECT_FALSE(f.pnlBrowse->Visible());
+    EXPECT_EQ(f.pnlBrowse->Left(), 348);
+    EXPECT_EQ(f.pnlBrowse->Top(), 120);
+
+    f.imgBrowseDestinationClick(nullptr);
+    EXPECT_TRUE(f.pnlBrowse->Visible());
+    EXPECT_EQ(f.pnlBrowse->Left(), 328);
+    EXPECT_EQ(f.pnlBrowse->Top(), 40);
+    EXPECT_TRUE(f.imgbrowseDir->Visible());
+    EXPECT_FALSE(f.imgBrowseFile->Visible());
+    EXPECT_EQ(BrowseTarget, 2);
+
+    f.imgbrowseSourceClick(nullptr);
+    EXPECT_TRUE(f.imgBrowseFile->Visible());
+    EXPECT_FALSE(f.imgbrowseDir->Visible());
+    EXPECT_EQ(BrowseTarget, 1);
+
+    f.imgbrowseDir->Show();
+    f.imgBrowserClick(nullptr);
+    EXPECT_FALSE(f.pnlBrowse->Visible());
+    EXPECT_TRUE(f.imgBrowseFile->Visible());
+    EXPECT_FALSE(f.imgbrowseDir->Visible());
+    EXPECT_EQ(f.pnlBrowse->Left(), 328);
+    EXPECT_EQ(BrowseTarget, 1);
+}
+
+TEST_F(MainWindowTest, TreeClickFillsTheBoxOfTheBrowseTarget)
+{
+    StoreFolders();
+    TempDir picked;
+    struct Case {
+        std::uint8_t target;
+        bool sourceChanges;
+        bool destinationChanges;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}};
+    for (const Case& c : cases) {
+        StoreFolders();
+        TfrmMain& f = Create();
+        f.startupTimer->SetEnabled(false);
+        if (c.target == 1)
+            f.imgbrowseSourceClick(nullptr);
+        else if (c.target == 2)
+            f.imgBrowseDestinationClick(nullptr);
+        // Stale values show that the click writes both boxes, changed or not.
+        Key.SetText("Source", "stale");
+        Key.SetText("Destination", "stale");
+        f.ShellTreeView->SetSelectedPath(picked.Path());
+        f.ShellTreeViewClick(nullptr);
+        const std::string source = c.sourceChanges ? picked.Path() : SourceDir.Path();
+        const std::string destination = c.destinationChanges ? picked.Path() : DestinationDir.Path();
+        EXPECT_EQ(f.edtSource->Text(), source) << int(c.target);
+        EXPECT_EQ(f.edtDestination->Text(), destination) << int(c.target);
+        EXPECT_EQ(Key.Text("Source"), source) << int(c.target);
+        EXPECT_EQ(Key.Text("Destination"), destination) << int(c.target);
+        // The refresh ran: it ends with the working controls enabled. The panel stays open.
+        EXPECT_TRUE(f.btnSorteren->Enabled()) << int(c.target);
+        EXPECT_EQ(f.pnlBrowse->Visible(), c.target != 0);
+        delete frmMain;
+        frmMain = nullptr;
+    }
+}
+
+TEST_F(MainWindowTest, TreeClickWithoutAFolderChangesNothing)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    f.imgbrowseSourceClick(nullptr);
+    Key.SetText("Source", "stale");
+    for (const std::string& path : {std::string(), SourceDir / "missing"}) {
+        f.ShellTreeView->SetSelectedPath(path);
+        f.ShellTreeViewClick(nullptr);
+        f.ShellTreeViewChange(nullptr);
+        EXPECT_EQ(f.edtSource->Text(), SourceDir.Path()) << path;
+        EXPECT_EQ(Key.Text("Source"), "stale") << path;
+        EXPECT_FALSE(f.btnSorteren->Enabled()) << path;
+    }
+}
+
+TEST_F(MainWindowTest, AbortSetsTheStopFlagAndReleasesTheRefreshGuard)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    RefreshBusy = true;
+    f.disableButtons();
+    // The picture works while everything else is busy: clicked where it lies on the window.
+    SendMessageA(f.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(620, 50));
+    SendMessageA(f.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(620, 50));
+    EXPECT_TRUE(AbortFlag);
+    EXPECT_FALSE(RefreshBusy);
+}
+
+TEST_F(MainWindowTest, ClosingSetsTheStopFlag)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    f.imgExitClick(nullptr);
+    EXPECT_TRUE(AbortFlag);
+    EXPECT_FALSE(f.Visible());
+
+    AbortFlag = false;
+    f.Show();
+    f.Afsluiten1Click(nullptr);
+    EXPECT_TRUE(AbortFlag);
+    EXPECT_FALSE(f.Visible());
+}
+
+TEST_F(MainWindowTest, SettingsPictureShowsTheOptionsWindowWithoutWaiting)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    EXPECT_FALSE(frmOpties->Visible());
+    f.imgOptiesClick(nullptr);
+    EXPECT_TRUE(frmOpties->Visible());
+    EXPECT_TRUE(f.Visible());
+}
+
+TEST_F(MainWindowTest, MinimiseHotSpotMinimisesTheApplication)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    f.imgMinimizeClick(nullptr);
+    EXPECT_TRUE(Application->Minimized());
+    Application->Restore();
+    EXPECT_FALSE(Application->Minimized());
+}
+
+TEST_F(MainWindowTest, EscapedExceptionRefreshesAndEnablesTheControls)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    f.disableButtons();
+    // A handler that lets an exception escape: the window layer hands it to the application.
+    f.btnSorteren->OnClick = [](TObject*) { throw EInOutError("Cannot create folder", 123); };
+    f.btnSorteren->SetEnabled(true);
+    SendMessageA(f.btnSorteren->Handle(), BM_CLICK, 0, 0);
+    Pump(0);
+    for (TControl* c : BusyControls(f))
+        EXPECT_TRUE(c->Enabled()) << c->Name;
+    EXPECT_TRUE(f.Visible());
+}
+
+TEST_F(MainWindowTest, TitleStripDragsTheWindow)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    for (auto [down, up] :
+         {std::pair{WM_LBUTTONDOWN, WM_LBUTTONUP}, std::pair{WM_RBUTTONDOWN, WM_RBUTTONUP}}) {
+        const int left = f.Left(), top = f.Top();
+        const POINT grab{100, 10};
+        SendMessageA(f.Handle(), down, down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON,
+                     MAKELPARAM(grab.x, grab.y));
+        EXPECT_TRUE(Dragging);
+        EXPECT_EQ(DragX, grab.x);
+        EXPECT_EQ(DragY, grab.y);
+        SetCursorPos(left + grab.x + 37, top + grab.y + 21);
+        EXPECT_TRUE(PumpUntil([&] { return f.Left() == left + 37 && f.Top() == top + 21; }, 2000))
+            << f.Left() << "," << f.Top();
+        SendMessageA(f.Handle(), up, 0, MAKELPARAM(grab.x, grab.y));
+        EXPECT_FALSE(Dragging);
+        // Released: the cursor moves on, the window stays.
+        SetCursorPos(left + 300, top + 200);
+        Pump(30);
+        EXPECT_EQ(f.Left(), left + 37);
+        EXPECT_EQ(f.Top(), top + 21);
+    }
+}
+
+// The window as the screen shows it, its client area's pixels top-down.
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    COLORREF At(int x, int y) const
+    {
+        std::uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+};
+
+Screenshot Capture(HWND hwnd)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    Screenshot shot;
+    shot.width = client.right;
+    shot.height = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shot.width;
+    info.bmiHeader.biHeight = -shot.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    shot.pixels.assign(p, p + static_cast<size_t>(shot.width) * shot.height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, screen);
+    return shot;
+}
+
+void SaveBitmap(const Screenshot& shot, const std::string& path)
+{
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = shot.width;
+    info.biHeight = -shot.height;
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    const DWORD bytes = static_cast<DWORD>(shot.pixels.size() * 4);
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + bytes;
+    std::string data(reinterpret_cast<const char*>(&file), sizeof file);
+    data.append(reinterpret_cast<const char*>(&info), sizeof info);
+    // The screen leaves the fourth byte 0, which viewers take as fully transparent.
+    for (std::uint32_t pixel : shot.pixels) {
+        pixel |= 0xFF000000u;
+        data.append(reinterpret_cast<const char*>(&pixel), 4);
+    }
+    TempDir::WriteFile(path, data);
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+bool Bluish(COLORREF c)
+{
+    return GetBValue(c) > GetRValue(c) + 30 && GetBValue(c) > 60;
+}
+
+TEST_F(MainWindowTest, ScreenshotAfterStartShowsTheSkinAndTheControls)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    ASSERT_TRUE(PumpUntil([&] { return f.btnSorteren->Enabled(); }));
+    SetWindowPos(f.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    f.Repaint();
+    Pump(100);
+    const Screenshot shot = Capture(f.Handle());
+    SaveBitmap(shot, ExtractFilePath(ApplicationExeName()) + "main_window.bmp");
+    ASSERT_EQ(shot.width, 729);
+    ASSERT_EQ(shot.height, 471);
+
+    // The skin: the blue title strip and the contact strip, outside every control.
+    EXPECT_TRUE(Bluish(shot.At(300, 12))) << std::hex << shot.At(300, 12);
+    EXPECT_TRUE(Bluish(shot.At(300, 462))) << std::hex << shot.At(300, 462);
+    EXPECT_TRUE(Bluish(shot.At(470, 60))) << std::hex << shot.At(470, 60);
+    // The controls in their places: the source list's white rows, the white details memo, the
+    // enabled white folder box and a grey button face.
+    EXPECT_TRUE(Near(shot.At(400, 300), RGB(255, 255, 255), 8)) << std::hex << shot.At(400, 300);
+    EXPECT_TRUE(Near(shot.At(600, 430), RGB(255, 255, 255), 8)) << std::hex << shot.At(600, 430);
+    EXPECT_TRUE(Near(shot.At(400, 42), RGB(255, 255, 255), 8)) << std::hex << shot.At(400, 42);
+    const COLORREF button = shot.At(12, 110);
+    EXPECT_FALSE(Bluish(button)) << std::hex << button;
+    EXPECT_GT(GetGValue(button), 180) << std::hex << button;
+    // The Abort glyph is red round its white bar.
+    const COLORREF abort = shot.At(625, 58);
+    EXPECT_GT(GetRValue(abort), 150);
+    EXPECT_LT(GetGValue(abort), 100);
+}
+
+} // namespace
