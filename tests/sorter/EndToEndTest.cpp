@@ -1,0 +1,424 @@
+// Kadrelle.exe as a user meets it: the program is started with its settings in the registry and a
+// source and a destination tree of tagged MP3 files; the test presses "Start sort", then "Move
+// files", and checks where every file ended.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TaggedMp3.h"
+#include "TempDir.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+const char* const kSettingsKey = "Software\\Kadrelle";
+
+// The settings key as it was before the test, put back afterwards: the test shares the current
+// user's registry with everything else that runs in this Wine prefix.
+class SettingsBackup
+{
+  public:
+    SettingsBackup()
+    {
+        HKEY key;
+        FExisted = RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
+        if (!FExisted)
+            return;
+        for (DWORD index = 0;; ++index) {
+            char name[16384];
+            DWORD nameLength = sizeof name;
+            DWORD type = 0;
+            DWORD dataLength = 0;
+            if (RegEnumValueA(key, index, name, &nameLength, nullptr, &type, nullptr, &dataLength) !=
+                ERROR_SUCCESS)
+                break;
+            std::string data(dataLength, '\0');
+            nameLength = sizeof name;
+            if (RegEnumValueA(key, index, name, &nameLength, nullptr, &type,
+                              reinterpret_cast<BYTE*>(&data[0]), &dataLength) != ERROR_SUCCESS)
+                break;
+            data.resize(dataLength);
+            FValues[name] = {type, data};
+        }
+        RegCloseKey(key);
+    }
+
+    ~SettingsBackup()
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+            std::vector<std::string> names;
+            for (DWORD index = 0;; ++index) {
+                char name[16384];
+                DWORD nameLength = sizeof name;
+                if (RegEnumValueA(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) !=
+                    ERROR_SUCCESS)
+                    break;
+                names.push_back(name);
+            }
+            for (const auto& name : names)
+                RegDeleteValueA(key, name.c_str());
+            for (const auto& [name, value] : FValues)
+                RegSetValueExA(key, name.c_str(), 0, value.first,
+                               reinterpret_cast<const BYTE*>(value.second.data()),
+                               static_cast<DWORD>(value.second.size()));
+            RegCloseKey(key);
+        }
+        if (!FExisted)
+            RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+    }
+
+    SettingsBackup(const SettingsBackup&) = delete;
+    SettingsBackup& operator=(const SettingsBackup&) = delete;
+
+  private:
+    bool FExisted = false;
+    std::map<std::string, std::pair<DWORD, std::string>> FValues;
+};
+
+void WriteSetting(const std::string& name, const std::string& text)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+}
+
+// Kadrelle.exe beside the tests: the build puts programs into bin\ and tests into tests\.
+std::string KadrelleExe()
+{
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    folder.erase(folder.rfind('\\'));
+    folder.erase(folder.rfind('\\') + 1);
+    return folder + "bin\\Kadrelle.exe";
+}
+
+// The running program; closed (and if need be ended) when the test ends, whatever happened.
+class RunningProgram
+{
+  public:
+    explicit RunningProgram(const std::string& exe)
+    {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        std::string commandLine = "\"" + exe + "\"";
+        FStarted = CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &startup, &FInfo) != FALSE;
+    }
+
+    ~RunningProgram()
+    {
+        if (!FStarted)
+            return;
+        if (FMainWindow)
+            PostMessageA(FMainWindow, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(FInfo.hProcess, 10000) != WAIT_OBJECT_0)
+            TerminateProcess(FInfo.hProcess, 1);
+        CloseHandle(FInfo.hThread);
+        CloseHandle(FInfo.hProcess);
+    }
+
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool Started() const { return FStarted; }
+    bool Running() const { return WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD ProcessId() const { return FInfo.dwProcessId; }
+    HANDLE Process() const { return FInfo.hProcess; }
+    void SetMainWindow(HWND window) { FMainWindow = window; }
+
+  private:
+    bool FStarted = false;
+    PROCESS_INFORMATION FInfo{};
+    HWND FMainWindow = nullptr;
+};
+
+std::string ClassOf(HWND window)
+{
+    char name[256] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+struct MainWindowSearch {
+    DWORD ProcessId;
+    HWND Found;
+};
+
+BOOL CALLBACK MatchMainWindow(HWND window, LPARAM data)
+{
+    auto& search = *reinterpret_cast<MainWindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char title[64] = {};
+    GetWindowTextA(window, title, sizeof title);
+    if (owner == search.ProcessId && IsWindowVisible(window) && ClassOf(window) == "TWinControl" &&
+        std::string(title) == "Kadrelle") {
+        search.Found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The program's main form: a visible top-level window of the layer's class titled "Kadrelle".
+HWND FindMainWindow(DWORD processId)
+{
+    MainWindowSearch search{processId, nullptr};
+    EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM data)
+{
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> ChildWindows(HWND parent)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+// Text of a window of the other process, asked from it (an edit box keeps its text to itself).
+std::string TextOf(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        return "<no answer>";
+    std::string text(length + 1, '\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG,
+                        5000, &copied);
+    text.resize(copied);
+    return text;
+}
+
+HWND FindButton(HWND main, const std::string& caption)
+{
+    for (HWND child : ChildWindows(main))
+        if (lstrcmpiA(ClassOf(child).c_str(), "Button") == 0 && TextOf(child) == caption)
+            return child;
+    return nullptr;
+}
+
+HWND FindMemo(HWND main)
+{
+    for (HWND child : ChildWindows(main))
+        if (lstrcmpiA(ClassOf(child).c_str(), "Edit") == 0 &&
+            (GetWindowLongA(child, GWL_STYLE) & ES_MULTILINE))
+            return child;
+    return nullptr;
+}
+
+// The list on view: only one of the window's list views is visible once a command has ended.
+HWND VisibleList(HWND main)
+{
+    for (HWND child : ChildWindows(main))
+        if (ClassOf(child) == WC_LISTVIEWA && IsWindowVisible(child))
+            return child;
+    return nullptr;
+}
+
+// A cell of a list view in the other process: the request and the answer travel through memory
+// lent by that process.
+std::string ListCell(HANDLE process, HWND list, int row, int column)
+{
+    const SIZE_T textSize = 1024;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + textSize, MEM_COMMIT, PAGE_READWRITE);
+    if (!remote)
+        return "<no memory>";
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.cchTextMax = static_cast<int>(textSize);
+    item.pszText = static_cast<char*>(remote) + sizeof(LVITEMA);
+    WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000,
+                        &length);
+    std::string text(textSize, '\0');
+    ReadProcessMemory(process, item.pszText, &text[0], textSize, nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    text.resize(text.find('\0'));
+    return text;
+}
+
+int ListCount(HWND list)
+{
+    DWORD_PTR count = 0;
+    SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    return static_cast<int>(count);
+}
+
+// Polls until the condition holds on `steady` checks in a row, 100 ms apart, or the time is up;
+// true when it did. A state that holds for a while is the program's idle state, not a moment
+// inside a command between two of its steps.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit,
+             const RunningProgram& program, int steady = 1)
+{
+    const auto end = Clock::now() + limit;
+    int held = 0;
+    while (Clock::now() < end && program.Running()) {
+        held = condition() ? held + 1 : 0;
+        if (held >= steady)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(held ? 100 : 50));
+    }
+    return false;
+}
+
+std::string Content(const std::string& path)
+{
+    return TempDir::Exists(path) ? TempDir::ReadFile(path) : std::string("<missing>");
+}
+
+struct PlacedFile {
+    std::string Source; // where it starts, below the source root
+    std::string Artist; // its tag's artist; empty for a file without a tag
+    std::size_t Size;
+    std::string EndsIn; // where it must end, below the test folder; empty when it must be gone
+};
+} // namespace
+
+TEST(Kadrelle, SortsAndMovesTheSourceTreeLikeAUserWould)
+{
+    TempDir temp;
+    const std::string source = temp / "Incoming";
+    const std::string destination = temp / "Music";
+    const std::string doubles = temp / "Doubles";
+    for (const char* folder : {"Incoming", "Incoming\\sub", "Incoming\\sub\\deep", "Music", "Music\\Amra",
+                               "Music\\Harbor", "Music\\Mara", "Music\\Nightfall", "Doubles"})
+        ASSERT_TRUE(CreateDirectoryA((temp / folder).c_str(), nullptr)) << folder;
+
+    // A same-named file already in Harbor makes the second "dup.mp3" a double.
+    const std::string keeper = TaggedMp3("Harbor", "Already here", 3000);
+    TempDir::WriteFile(destination + "\\Harbor\\dup.mp3", keeper);
+
+    const std::vector<PlacedFile> files = {
+        {"harbour.mp3", "Harbour", 4096, "Music\\Harbor\\harbour.mp3"},
+        {"sub\\nightfall_song.mp3", "Nightfall & Friends", 5000, "Music\\Nightfall\\nightfall_song.mp3"},
+        // MARA reaches both Amra (61.25) and Mara (100): the first folder in the list takes it.
+        {"mara_song.mp3", "Mara", 4500, "Music\\Amra\\mara_song.mp3"},
+        {"sub\\deep\\dup.mp3", "Harbour", 4200, "Doubles\\dup.mp3"},
+        // Below the small-file limit of 1 KB: deleted, not moved.
+        {"tiny.mp3", "Harbour", 700, ""},
+        // Matches no folder: stays, and its artist is offered as a new folder.
+        {"unknown.mp3", "Qwxyz", 4096, "Incoming\\unknown.mp3"},
+    };
+    std::map<std::string, std::string> bytesOf;
+    for (const auto& file : files) {
+        bytesOf[file.Source] = TaggedMp3(file.Artist, "Song of " + file.Artist, file.Size);
+        TempDir::WriteFile(source + "\\" + file.Source, bytesOf[file.Source]);
+    }
+    TempDir::WriteFile(source + "\\notes.txt", "not music");
+
+    SettingsBackup backup;
+    for (const auto& [name, value] : std::map<std::string, std::string>{{"Source", source},
+                                                                        {"Destination", destination},
+                                                                        {"DoubleDir", doubles},
+                                                                        {"Percentage", "37"},
+                                                                        {"MoveFile", "1"},
+                                                                        {"RemoveFile", "0"},
+                                                                        {"DoDelFile", "1"},
+                                                                        {"delFileSize", "1"},
+                                                                        {"autoStart", "0"},
+                                                                        {"chkAutoTime", "0"},
+                                                                        {"AutoTime", "00:10:00"}})
+        WriteSetting(name, value);
+
+    RunningProgram program(KadrelleExe());
+    ASSERT_TRUE(program.Started()) << KadrelleExe();
+
+    HWND main = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (main = FindMainWindow(program.ProcessId())) != nullptr; },
+                        std::chrono::seconds(30), program))
+        << "the main window did not appear";
+    program.SetMainWindow(main);
+    const HWND startSort = FindButton(main, "Start sort");
+    const HWND moveFiles = FindButton(main, "Move files");
+    const HWND details = FindMemo(main);
+    ASSERT_TRUE(startSort && moveFiles && details);
+
+    // The start-up refresh ends by enabling the working buttons.
+    ASSERT_TRUE(
+        WaitFor([&] { return IsWindowEnabled(startSort) != FALSE; }, std::chrono::seconds(30), program))
+        << "the start-up refresh did not end";
+
+    PostMessageA(startSort, BM_CLICK, 0, 0);
+    const std::string proposalsLine =
+        "The list shown above are the artists found that do not yet have a folder...";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return IsWindowEnabled(moveFiles) && IsWindowEnabled(startSort) &&
+                   TextOf(details) == proposalsLine;
+        },
+        std::chrono::seconds(60), program))
+        << "the sort did not end as expected; details: " << TextOf(details);
+
+    // The plan: one row per file and reached folder, in the source list's order.
+    const HWND plan = VisibleList(main);
+    ASSERT_TRUE(plan);
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int row = 0; row < ListCount(plan); ++row)
+        rows.emplace_back(ListCell(program.Process(), plan, row, 0),
+                          ListCell(program.Process(), plan, row, 2));
+    const std::vector<std::pair<std::string, std::string>> expectedRows = {
+        {source + "\\harbour.mp3", destination + "\\Harbor"},
+        {source + "\\mara_song.mp3", destination + "\\Amra"},
+        {source + "\\mara_song.mp3", destination + "\\Mara"},
+        {source + "\\sub\\deep\\dup.mp3", destination + "\\Harbor"},
+        {source + "\\sub\\nightfall_song.mp3", destination + "\\Nightfall"},
+        {source + "\\tiny.mp3", destination + "\\Harbor"},
+    };
+    EXPECT_EQ(rows, expectedRows);
+
+    PostMessageA(moveFiles, BM_CLICK, 0, 0);
+    // The move ends with the sort of what is left and an empty details box.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const HWND list = VisibleList(main);
+            return IsWindowEnabled(startSort) && TextOf(details).empty() && list && ListCount(list) > 0;
+        },
+        std::chrono::seconds(60), program, 3))
+        << "the move did not end; details: " << TextOf(details);
+
+    for (const auto& file : files) {
+        const std::string started = source + "\\" + file.Source;
+        if (file.EndsIn == "Incoming\\" + file.Source) {
+            EXPECT_EQ(Content(started), bytesOf[file.Source]) << file.Source << " should have stayed";
+            continue;
+        }
+        EXPECT_FALSE(TempDir::Exists(started)) << file.Source << " should have left the source tree";
+        if (!file.EndsIn.empty()) {
+            EXPECT_EQ(Content(temp / file.EndsIn), bytesOf[file.Source])
+                << file.Source << " -> " << file.EndsIn;
+        }
+    }
+    EXPECT_FALSE(TempDir::Exists(destination + "\\Harbor\\tiny.mp3"));
+    EXPECT_FALSE(TempDir::Exists(destination + "\\Mara\\mara_song.mp3"));
+    EXPECT_EQ(Content(destination + "\\Harbor\\dup.mp3"), keeper)
+        << "the file already there must stay as it was";
+    EXPECT_EQ(Content(source + "\\notes.txt"), "not music");
+
+    // What is left matches no folder: the plan holds only the no-match row.
+    const HWND planAfter = VisibleList(main);
+    ASSERT_TRUE(planAfter);
+    ASSERT_EQ(ListCount(planAfter), 1);
+    EXPECT_EQ(ListCell(program.Process(), planAfter, 0, 0), "No corresponding artists found");
+    EXPECT_FALSE(IsWindowEnabled(moveFiles));
+}
