@@ -1,0 +1,458 @@
+#include "ShellCtrls.h"
+
+#include "SysUtils.h"
+
+#include <commctrl.h>
+#include <shlwapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+const UINT WM_SHELLCHANGED = WM_APP + 0x5348;
+
+// Owns a COM interface pointer.
+template <class T> class TComPtr
+{
+  public:
+    TComPtr() = default;
+    explicit TComPtr(T* ptr) : FPtr(ptr) {}
+    ~TComPtr()
+    {
+        if (FPtr)
+            FPtr->Release();
+    }
+    TComPtr(const TComPtr&) = delete;
+    TComPtr& operator=(const TComPtr&) = delete;
+    T** operator&() { return &FPtr; }
+    T* operator->() const { return FPtr; }
+    T* Get() const { return FPtr; }
+    explicit operator bool() const { return FPtr != nullptr; }
+
+  private:
+    T* FPtr = nullptr;
+};
+
+void NewDesktop(TComPtr<IShellFolder>& desktop)
+{
+    if (FAILED(SHGetDesktopFolder(&desktop)))
+        throw Exception("The shell's desktop folder is not available");
+}
+
+// The shell folder of an absolute item list (the desktop for the empty one), or null.
+IShellFolder* BindFolder(IShellFolder* desktop, PCIDLIST_ABSOLUTE pidl)
+{
+    IShellFolder* folder = nullptr;
+    if (ILIsEmpty(pidl)) {
+        desktop->AddRef();
+        return desktop;
+    }
+    if (FAILED(desktop->BindToObject(pidl, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder))))
+        return nullptr;
+    return folder;
+}
+
+std::string StrRetText(STRRET& value, PCUITEMID_CHILD pidl)
+{
+    char text[MAX_PATH * 2] = {};
+    if (FAILED(StrRetToBufA(&value, pidl, text, sizeof text)))
+        return std::string();
+    return text;
+}
+
+// Keeps "no disk in drive" boxes away while the shell looks at drives.
+class TQuietErrors
+{
+  public:
+    TQuietErrors() : FOld(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
+    ~TQuietErrors() { SetErrorMode(FOld); }
+
+  private:
+    UINT FOld;
+};
+
+} // namespace
+
+struct TShellTreeView::TNode {
+    explicit TNode(PIDLIST_ABSOLUTE pidl) : Pidl(pidl) {}
+    ~TNode() { ILFree(Pidl); }
+    TNode(const TNode&) = delete;
+    TNode& operator=(const TNode&) = delete;
+    PIDLIST_ABSOLUTE Pidl;
+    bool Filled = false;
+};
+
+TShellTreeView::TShellTreeView(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent)
+{
+    FColor = clWindow;
+    FFont.Color = clWindowText;
+    CreateSystemControl(WC_TREEVIEWA, TVS_HASBUTTONS | TVS_HASLINES | TVS_SHOWSELALWAYS | WS_TABSTOP,
+                        WS_EX_CLIENTEDGE);
+    SHFILEINFOA info{};
+    auto images = reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoA("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    if (images)
+        TreeView_SetImageList(FHandle, images, TVSIL_NORMAL);
+    Rebuild();
+}
+
+TShellTreeView::~TShellTreeView()
+{
+    if (FNotifyId)
+        SHChangeNotifyDeregister(FNotifyId);
+    // The nodes are freed by the delete notices, which need the control still attached.
+    if (FHandle)
+        TreeView_DeleteAllItems(FHandle);
+}
+
+void TShellTreeView::SetRoot(TShellRoot root)
+{
+    if (root == FRoot)
+        return;
+    FRoot = root;
+    Rebuild();
+}
+
+TShellTreeView::TNode* TShellTreeView::NodeOf(HTREEITEM item) const
+{
+    if (!item)
+        return nullptr;
+    TVITEMA tv{};
+    tv.mask = TVIF_PARAM | TVIF_HANDLE;
+    tv.hItem = item;
+    if (!SendMessageA(FHandle, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv)))
+        return nullptr;
+    return reinterpret_cast<TNode*>(tv.lParam);
+}
+
+HTREEITEM TShellTreeView::Selected() const
+{
+    return TreeView_GetSelection(FHandle);
+}
+
+void TShellTreeView::Rebuild()
+{
+    if (FNotifyId) {
+        SHChangeNotifyDeregister(FNotifyId);
+        FNotifyId = 0;
+    }
+    TreeView_DeleteAllItems(FHandle);
+    PIDLIST_ABSOLUTE rootPidl = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(FHandle, FRoot == rfDesktop ? CSIDL_DESKTOP : CSIDL_DRIVES,
+                                          &rootPidl)))
+        throw Exception("The shell folder of the tree's root is not available");
+    HTREEITEM root = AddNode(TVI_ROOT, rootPidl, nullptr, nullptr);
+    TreeView_Expand(FHandle, root, TVE_EXPAND);
+
+    SHChangeNotifyEntry entry{NodeOf(root)->Pidl, TRUE};
+    FNotifyId = SHChangeNotifyRegister(
+        FHandle, SHCNRF_ShellLevel | SHCNRF_InterruptLevel | SHCNRF_NewDelivery,
+        SHCNE_MKDIR | SHCNE_RMDIR | SHCNE_RENAMEFOLDER | SHCNE_DRIVEADD | SHCNE_DRIVEREMOVED |
+            SHCNE_MEDIAINSERTED | SHCNE_MEDIAREMOVED | SHCNE_UPDATEDIR,
+        WM_SHELLCHANGED, 1, &entry);
+}
+
+HTREEITEM TShellTreeView::AddNode(HTREEITEM parent, PIDLIST_ABSOLUTE pidl, IShellFolder* parentFolder,
+                                  PCUITEMID_CHILD child)
+{
+    auto* node = new TNode(pidl);
+    SHFILEINFOA info{};
+    SHGetFileInfoA(reinterpret_cast<LPCSTR>(pidl), 0, &info, sizeof info,
+                   SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    SHFILEINFOA open{};
+    SHGetFileInfoA(reinterpret_cast<LPCSTR>(pidl), 0, &open, sizeof open,
+                   SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_OPENICON);
+    int children = 1;
+    if (parentFolder) {
+        SFGAOF attributes = SFGAO_HASSUBFOLDER;
+        PCUITEMID_CHILD items[] = {child};
+        if (SUCCEEDED(parentFolder->GetAttributesOf(1, items, &attributes)))
+            children = (attributes & SFGAO_HASSUBFOLDER) ? 1 : 0;
+    }
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+    insert.item.pszText = info.szDisplayName;
+    insert.item.iImage = info.iIcon;
+    insert.item.iSelectedImage = open.iIcon ? open.iIcon : info.iIcon;
+    insert.item.cChildren = children;
+    insert.item.lParam = reinterpret_cast<LPARAM>(node);
+    auto item = reinterpret_cast<HTREEITEM>(
+        SendMessageA(FHandle, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (!item) {
+        delete node;
+        throw Exception("Cannot add a folder to the tree");
+    }
+    return item;
+}
+
+void TShellTreeView::FillChildren(HTREEITEM item)
+{
+    TNode* node = NodeOf(item);
+    if (!node || node->Filled)
+        return;
+    node->Filled = true;
+    TQuietErrors quiet;
+    TComPtr<IShellFolder> desktop;
+    NewDesktop(desktop);
+    TComPtr<IShellFolder> folder(BindFolder(desktop.Get(), node->Pidl));
+    if (!folder)
+        return;
+    TComPtr<IEnumIDList> list;
+    std::vector<PITEMID_CHILD> children;
+    if (folder->EnumObjects(FHandle, SHCONTF_FOLDERS, &list) == S_OK && list) {
+        PITEMID_CHILD child = nullptr;
+        while (list->Next(1, &child, nullptr) == S_OK) {
+            SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
+            PCUITEMID_CHILD items[] = {child};
+            // Folders only: browsable files such as archives are no folders here.
+            if (SUCCEEDED(folder->GetAttributesOf(1, items, &attributes)) && (attributes & SFGAO_FOLDER) &&
+                !(attributes & SFGAO_STREAM))
+                children.push_back(child);
+            else
+                ILFree(child);
+        }
+    }
+    IShellFolder* f = folder.Get();
+    std::sort(children.begin(), children.end(), [f](PITEMID_CHILD a, PITEMID_CHILD b) {
+        return static_cast<short>(HRESULT_CODE(f->CompareIDs(0, a, b))) < 0;
+    });
+    for (PITEMID_CHILD child : children) {
+        PIDLIST_ABSOLUTE full = ILCombine(node->Pidl, child);
+        if (full)
+            AddNode(item, full, f, child);
+        ILFree(child);
+    }
+    if (children.empty()) {
+        TVITEMA tv{};
+        tv.mask = TVIF_CHILDREN | TVIF_HANDLE;
+        tv.hItem = item;
+        tv.cChildren = 0;
+        SendMessageA(FHandle, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    }
+}
+
+void TShellTreeView::CollectExpanded(HTREEITEM item, std::vector<PIDLIST_ABSOLUTE>& expanded) const
+{
+    for (HTREEITEM c = TreeView_GetChild(FHandle, item); c; c = TreeView_GetNextSibling(FHandle, c)) {
+        TNode* n = NodeOf(c);
+        if (n && n->Filled && (TreeView_GetItemState(FHandle, c, TVIS_EXPANDED) & TVIS_EXPANDED)) {
+            expanded.push_back(ILClone(n->Pidl));
+            CollectExpanded(c, expanded);
+        }
+    }
+}
+
+void TShellTreeView::Reexpand(HTREEITEM item, const std::vector<PIDLIST_ABSOLUTE>& expanded)
+{
+    for (HTREEITEM c = TreeView_GetChild(FHandle, item); c; c = TreeView_GetNextSibling(FHandle, c)) {
+        TNode* n = NodeOf(c);
+        bool wasOpen = n && std::any_of(expanded.begin(), expanded.end(),
+                                        [n](PIDLIST_ABSOLUTE p) { return ILIsEqual(n->Pidl, p) != FALSE; });
+        if (wasOpen) {
+            FillChildren(c);
+            TreeView_Expand(FHandle, c, TVE_EXPAND);
+            Reexpand(c, expanded);
+        }
+    }
+}
+
+void TShellTreeView::RefreshBranch(HTREEITEM item)
+{
+    TNode* node = NodeOf(item);
+    if (!node || !node->Filled)
+        return;
+    // Remember which branches below are open, by shell identity, then read the branch again.
+    std::vector<PIDLIST_ABSOLUTE> expanded;
+    CollectExpanded(item, expanded);
+    bool wasRefreshing = FRefreshing;
+    FRefreshing = true;
+    HTREEITEM c = TreeView_GetChild(FHandle, item);
+    while (c) {
+        HTREEITEM next = TreeView_GetNextSibling(FHandle, c);
+        TreeView_DeleteItem(FHandle, c);
+        c = next;
+    }
+    node->Filled = false;
+    FillChildren(item);
+    Reexpand(item, expanded);
+    FRefreshing = wasRefreshing;
+    for (PIDLIST_ABSOLUTE p : expanded)
+        ILFree(p);
+}
+
+void TShellTreeView::Refresh()
+{
+    TNode* selectedNode = NodeOf(Selected());
+    PIDLIST_ABSOLUTE selected = selectedNode ? ILClone(selectedNode->Pidl) : nullptr;
+    FRefreshing = true;
+    try {
+        RefreshBranch(TreeView_GetRoot(FHandle));
+        // Deleting the selected folder's node selected its parent: select the folder again.
+        TNode* now = NodeOf(Selected());
+        if (selected && (!now || !ILIsEqual(now->Pidl, selected)))
+            SelectPidl(selected);
+    } catch (...) {
+        FRefreshing = false;
+        ILFree(selected);
+        throw;
+    }
+    FRefreshing = false;
+    ILFree(selected);
+}
+
+bool TShellTreeView::SelectPidl(PCIDLIST_ABSOLUTE target)
+{
+    HTREEITEM item = TreeView_GetRoot(FHandle);
+    while (item) {
+        TNode* node = NodeOf(item);
+        if (!node)
+            return false;
+        if (ILIsEqual(node->Pidl, target)) {
+            TreeView_SelectItem(FHandle, item);
+            TreeView_EnsureVisible(FHandle, item);
+            return true;
+        }
+        if (!ILIsParent(node->Pidl, target, FALSE))
+            return false;
+        FillChildren(item);
+        TreeView_Expand(FHandle, item, TVE_EXPAND);
+        HTREEITEM next = nullptr;
+        for (HTREEITEM c = TreeView_GetChild(FHandle, item); c && !next;
+             c = TreeView_GetNextSibling(FHandle, c)) {
+            TNode* n = NodeOf(c);
+            if (n && (ILIsEqual(n->Pidl, target) || ILIsParent(n->Pidl, target, FALSE)))
+                next = c;
+        }
+        item = next;
+    }
+    return false;
+}
+
+bool TShellTreeView::SelectPath(const std::string& path)
+{
+    TComPtr<IShellFolder> desktop;
+    NewDesktop(desktop);
+    std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    PIDLIST_RELATIVE target = nullptr;
+    if (FAILED(desktop->ParseDisplayName(FHandle, nullptr, &wide[0], nullptr, &target, nullptr)) || !target)
+        return false;
+    bool found = SelectPidl(reinterpret_cast<PCIDLIST_ABSOLUTE>(target));
+    ILFree(target);
+    return found;
+}
+
+void TShellTreeView::ClearSelection()
+{
+    TreeView_SelectItem(FHandle, nullptr);
+}
+
+std::string TShellTreeView::SelectedPath() const
+{
+    TNode* node = NodeOf(Selected());
+    char path[MAX_PATH] = {};
+    if (!node || !SHGetPathFromIDListA(node->Pidl, path))
+        return std::string();
+    return path;
+}
+
+std::string TShellTreeView::SelectedParsingName() const
+{
+    TNode* node = NodeOf(Selected());
+    if (!node)
+        return std::string();
+    TComPtr<IShellFolder> desktop;
+    NewDesktop(desktop);
+    STRRET name{};
+    if (FAILED(desktop->GetDisplayNameOf(node->Pidl, SHGDN_FORPARSING, &name)))
+        return std::string();
+    return StrRetText(name, node->Pidl);
+}
+
+std::string TShellTreeView::SelectedText() const
+{
+    HTREEITEM item = Selected();
+    if (!item)
+        return std::string();
+    char text[MAX_PATH] = {};
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    SendMessageA(FHandle, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    return text;
+}
+
+void TShellTreeView::SelectAt(POINT screen)
+{
+    TVHITTESTINFO hit{};
+    hit.pt = screen;
+    ::ScreenToClient(FHandle, &hit.pt);
+    HTREEITEM item = TreeView_HitTest(FHandle, &hit);
+    if (item && (hit.flags & TVHT_ONITEM) && item != Selected())
+        TreeView_SelectItem(FHandle, item);
+}
+
+bool TShellTreeView::Notify(NMHDR* header, LRESULT& result)
+{
+    switch (header->code) {
+    case TVN_ITEMEXPANDINGA:
+    case TVN_ITEMEXPANDINGW: {
+        auto* tv = reinterpret_cast<NMTREEVIEWA*>(header);
+        if (tv->action & TVE_EXPAND) {
+            TNode* node = NodeOf(tv->itemNew.hItem);
+            if (node && node->Filled && !FRefreshing)
+                RefreshBranch(tv->itemNew.hItem); // opening a branch shows what it holds now
+            else
+                FillChildren(tv->itemNew.hItem);
+        }
+        result = FALSE;
+        return true;
+    }
+    case TVN_SELCHANGEDA:
+    case TVN_SELCHANGEDW:
+        if (!Loading() && !FRefreshing && OnChange)
+            OnChange(this);
+        return true;
+    case TVN_DELETEITEMA:
+    case TVN_DELETEITEMW:
+        delete reinterpret_cast<TNode*>(reinterpret_cast<NMTREEVIEWA*>(header)->itemOld.lParam);
+        return true;
+    case NM_CLICK: {
+        DWORD pos = GetMessagePos();
+        SelectAt(POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)});
+        Click();
+        return true;
+    }
+    case NM_RCLICK: {
+        DWORD pos = GetMessagePos();
+        SelectAt(POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)});
+        result = 0;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+LRESULT TShellTreeView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SHELLCHANGED) {
+        PIDLIST_ABSOLUTE* pidls = nullptr;
+        LONG event = 0;
+        HANDLE lock = SHChangeNotification_Lock(reinterpret_cast<HANDLE>(wParam), static_cast<DWORD>(lParam),
+                                                &pidls, &event);
+        if (lock)
+            SHChangeNotification_Unlock(lock);
+        Refresh();
+        return 0;
+    }
+    return TWinControl::WndProc(msg, wParam, lParam);
+}

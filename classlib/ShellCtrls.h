@@ -1,0 +1,64 @@
+// A folder tree of the shell namespace: folders only, rooted at the Desktop or My Computer, with
+// the shell's icons, filled as its branches open, refreshed on the shell's change notices.
+#pragma once
+
+#include "Controls.h"
+
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+enum TShellRoot { rfDesktop, rfMyComputer };
+
+class TShellTreeView : public TWinControl
+{
+  public:
+    TShellTreeView(TComponent* owner, TWinControl* parent);
+    ~TShellTreeView() override;
+
+    TShellRoot Root() const { return FRoot; }
+    void SetRoot(TShellRoot root);
+
+    // The file-system path of the selected folder; empty when nothing is selected or the folder
+    // has none (My Computer, other virtual folders).
+    std::string SelectedPath() const;
+    // The shell's parsing name of the selected folder: its path, or a "::{...}" name for virtual
+    // folders; empty when nothing is selected.
+    std::string SelectedParsingName() const;
+    // Opens the branches down to a folder and selects it; false when it is not in the tree.
+    bool SelectPath(const std::string& path);
+    // Deselects every folder.
+    void ClearSelection();
+    // Reads every open branch again from the shell, keeping what is open and selected.
+    void Refresh();
+
+    // The text of the selected node ("" when none), as the tree shows it.
+    std::string SelectedText() const;
+
+    // OnClick: a left click in the tree, after the clicked folder was selected.
+    // OnChange: the selection changed (not while the layout loads).
+    TNotifyEvent OnChange;
+
+  protected:
+    bool Notify(NMHDR* header, LRESULT& result) override;
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    struct TNode;
+    HTREEITEM AddNode(HTREEITEM parent, PIDLIST_ABSOLUTE pidl, IShellFolder* parentFolder,
+                      PCUITEMID_CHILD child);
+    void FillChildren(HTREEITEM item);
+    void RefreshBranch(HTREEITEM item);
+    void CollectExpanded(HTREEITEM item, std::vector<PIDLIST_ABSOLUTE>& expanded) const;
+    void Reexpand(HTREEITEM item, const std::vector<PIDLIST_ABSOLUTE>& expanded);
+    bool SelectPidl(PCIDLIST_ABSOLUTE target);
+    TNode* NodeOf(HTREEITEM item) const;
+    HTREEITEM Selected() const;
+    void Rebuild();
+    void SelectAt(POINT screen);
+
+    TShellRoot FRoot = rfMyComputer;
+    ULONG FNotifyId = 0;
+    bool FRefreshing = false;
+};
