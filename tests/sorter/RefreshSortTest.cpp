@@ -440,11 +440,15 @@ TEST_F(RefreshSortTest, WithoutFoldersEveryKeyIsProposedOnce)
     Mp3("b.mp3", "kestrel & co");
     Mp3("Mara.mp3", "");
     Mp3("x.mp3", "ABC");
+    // Upper-casing leaves letters beyond ASCII alone; the list's lookup still takes these as one.
+    Mp3("y1.mp3", "Bj\xF6rk");
+    Mp3("y2.mp3", "BJ\xD6RK");
 
     F->btnSorterenClick(nullptr);
 
     EXPECT_EQ(Rows(*F->Status), (std::vector<Row>{{NoMatch, {}, 2}}));
-    EXPECT_EQ(Names(*F->ListNieuwe), (std::vector<std::string>{"KESTREL", "MARA.MP3"}));
+    EXPECT_EQ(Names(*F->ListNieuwe), (std::vector<std::string>{"KESTREL", "MARA.MP3", "BJ\xF6RK"}));
+    EXPECT_EQ(F->ListNieuwe->Items.IndexOf("BJ\xD6RK"), 2);
     EXPECT_TRUE(F->pnlNieuwe->Visible());
     EXPECT_EQ(F->Details->Lines.Count(), 1);
     EXPECT_EQ(LastDetailsLine(), LineNewFolders);
