@@ -1,0 +1,218 @@
+// A small form built from a declared layout with a JPEG skin: its screenshot shows the skin, a
+// white label drawn transparent over the title strip, an edit box, and an invisible hot spot.
+#include "WindowTestSupport.h"
+
+#include "ExtCtrls.h"
+#include "Graphics.h"
+#include "ImgList.h"
+#include "StdCtrls.h"
+#include "TempDir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+const int SkinWidth = 200, SkinHeight = 100, StripHeight = 25;
+const COLORREF StripColor = RGB(20, 40, 120), BodyColor = RGB(200, 210, 230);
+
+// A skin as the program's pictures are made: a dark title strip over a light body.
+std::vector<unsigned char> EncodeSkin()
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = SkinWidth;
+    c.image_height = SkinHeight;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(SkinWidth * 3);
+    while (c.next_scanline < c.image_height) {
+        COLORREF color = c.next_scanline < static_cast<unsigned>(StripHeight) ? StripColor : BodyColor;
+        for (int x = 0; x < SkinWidth; ++x) {
+            row[x * 3] = GetRValue(color);
+            row[x * 3 + 1] = GetGValue(color);
+            row[x * 3 + 2] = GetBValue(color);
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<unsigned char> bytes(out, out + size);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+class TSkinForm : public TForm
+{
+  public:
+    using TForm::TForm;
+    static const TLayout Layout;
+    TImage* imgBack = nullptr;
+    TImage* imgClose = nullptr;
+    TLabel* lblTitle = nullptr;
+    TEdit* edtName = nullptr;
+};
+
+const TLayout TSkinForm::Layout = {
+    TFormDecl("Skin")
+        .Position(300, 200)
+        .ClientSize(SkinWidth, SkinHeight)
+        .Border(bsNone)
+        .StayOnTop()
+        .Visible(),
+    {
+        Ctl(&TSkinForm::imgBack, "imgBack").Bounds(0, 0, SkinWidth, SkinHeight).Set([](TImage& i) {
+            i.SetStretch(true);
+        }),
+        Ctl(&TSkinForm::lblTitle, "lblTitle")
+            .At(8, 5)
+            .Caption("Skin")
+            .Font(TFont{"Arial", 9, fsBold, clWhite})
+            .Set([](TLabel& l) { l.SetTransparent(true); }),
+        Ctl(&TSkinForm::imgClose, "imgClose").Bounds(170, 0, 30, 25).Cursor(crHandPoint).Hint("Close"),
+        Ctl(&TSkinForm::edtName, "edtName").Bounds(10, 50, 150, 21).Text("Hi"),
+    }};
+
+// The window's pixels as the screen shows them, top-down 32-bit.
+struct Screenshot {
+    int Width = 0, Height = 0;
+    std::vector<DWORD> Pixels;
+    COLORREF At(int x, int y) const
+    {
+        DWORD p = Pixels[static_cast<size_t>(y) * Width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    void SaveBmp(const std::string& path) const
+    {
+        BITMAPFILEHEADER file{};
+        BITMAPINFOHEADER info{};
+        info.biSize = sizeof info;
+        info.biWidth = Width;
+        info.biHeight = -Height;
+        info.biPlanes = 1;
+        info.biBitCount = 32;
+        info.biCompression = BI_RGB;
+        file.bfType = 0x4D42;
+        file.bfOffBits = sizeof file + sizeof info;
+        file.bfSize = file.bfOffBits + static_cast<DWORD>(Pixels.size() * 4);
+        std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+        bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+        bytes.append(reinterpret_cast<const char*>(Pixels.data()), Pixels.size() * 4);
+        TempDir::WriteFile(path, bytes);
+    }
+};
+
+Screenshot Capture(HWND hwnd)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    Screenshot shot;
+    shot.Width = r.right - r.left;
+    shot.Height = r.bottom - r.top;
+    shot.Pixels.resize(static_cast<size_t>(shot.Width) * shot.Height);
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = shot.Width;
+    bi.bmiHeader.biHeight = -shot.Height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, shot.Width, shot.Height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    std::copy(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + shot.Pixels.size(), shot.Pixels.begin());
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return shot;
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance = 12)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+class SkinScreenshot : public WindowTest
+{
+};
+
+TEST_F(SkinScreenshot, FormFromLayoutShowsItsJpegSkinAndControls)
+{
+    std::vector<unsigned char> jpeg = EncodeSkin();
+    auto form = std::make_unique<TSkinForm>(Application);
+    form->Build(TSkinForm::Layout);
+    ASSERT_TRUE(form->imgBack->Picture().LoadFromBytes(jpeg.data(), jpeg.size()));
+    form->imgBack->PictureChanged();
+    form->Repaint();
+    Pump(100);
+    Screenshot shot = Capture(form->Handle());
+    ASSERT_EQ(shot.Width, SkinWidth);
+    ASSERT_EQ(shot.Height, SkinHeight);
+
+    TempDir dir;
+    std::string saved = dir / "skin-form.bmp";
+    shot.SaveBmp(saved);
+    if (const char* keep = std::getenv("KADRELLE_SCREENSHOTS"))
+        shot.SaveBmp(std::string(keep) + "\\skin-form.bmp");
+    EXPECT_EQ(TempDir::ReadFile(saved).size(), 54u + SkinWidth * SkinHeight * 4);
+
+    EXPECT_TRUE(Near(shot.At(100, 12), StripColor)) << std::hex << shot.At(100, 12);
+    EXPECT_TRUE(Near(shot.At(100, 90), BodyColor)) << std::hex << shot.At(100, 90);
+    EXPECT_TRUE(Near(shot.At(185, 12), StripColor)) << "the hot spot without a picture draws nothing";
+    int white = 0;
+    RECT label = form->lblTitle->BoundsRect();
+    for (int y = label.top; y < label.bottom; ++y)
+        for (int x = label.left; x < label.right; ++x) {
+            COLORREF p = shot.At(x, y);
+            if (Near(p, RGB(255, 255, 255), 40))
+                ++white;
+            else
+                EXPECT_FALSE(Near(p, GetSysColor(COLOR_BTNFACE), 4))
+                    << "the label's background is transparent";
+        }
+    EXPECT_GT(white, 10) << "white text on the strip";
+    EXPECT_TRUE(Near(shot.At(150, 60), GetSysColor(COLOR_WINDOW), 0)) << "the edit box's own background";
+    EXPECT_TRUE(Near(shot.At(5, 60), BodyColor)) << "the skin beside the edit box";
+
+    form->edtName->Hide();
+    form->Repaint();
+    Pump(50);
+    EXPECT_TRUE(Near(Capture(form->Handle()).At(150, 60), BodyColor)) << "a hidden control covers nothing";
+}
+
+TEST_F(SkinScreenshot, ImageListTakesAPictureScaledWithItsTransparentColourClear)
+{
+    std::vector<unsigned char> jpeg = EncodeSkin();
+    TPicture picture;
+    ASSERT_TRUE(picture.LoadFromBytes(jpeg.data(), jpeg.size()));
+    TImageList images(nullptr, 16, 16);
+    EXPECT_EQ(images.AddPicture(picture, true), 0);
+    EXPECT_EQ(images.AddPicture(picture, false), 1);
+    EXPECT_EQ(images.Count(), 2);
+    IMAGEINFO info{};
+    ASSERT_TRUE(ImageList_GetImageInfo(images.Handle(), 0, &info));
+    EXPECT_EQ(info.rcImage.right - info.rcImage.left, 16);
+}
+
+} // namespace
