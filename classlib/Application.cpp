@@ -222,10 +222,10 @@ void TApplication::Run()
 
 void TApplication::HandleMessages()
 {
-    FLastProcess = GetTickCount();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchOne(msg);
+    FLastProcess = GetTickCount();
 }
 
 void TApplication::ProcessMessages()

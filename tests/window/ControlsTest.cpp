@@ -378,6 +378,32 @@ TEST_F(Controls, RightClickPopsTheMenuUpAfterOnPopup)
     EXPECT_EQ(ShortCutToText(ShortCut(VK_DELETE, ssShift)), "Shift+Del");
 }
 
+// The real menu: a timer reads it while it is shown and closes it.
+TEST_F(Controls, PopupShowsItsItemsWithShortcutsAndStates)
+{
+    Form->DeleteEnabledOnPopup = false;
+    std::vector<std::string> items;
+    TTimer reader(Form.get());
+    reader.SetInterval(30);
+    reader.OnTimer = [&](TObject*) {
+        HWND menuWindow = FindWindowA("#32768", nullptr);
+        if (!menuWindow || !items.empty())
+            return;
+        auto menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            char text[64] = {};
+            GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            bool disabled =
+                GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & (MF_DISABLED | MF_GRAYED);
+            items.push_back(std::string(text) + (disabled ? " (disabled)" : ""));
+        }
+        EndMenu();
+    };
+    Form->pmRows->Popup(100, 100);
+    EXPECT_EQ(items, (std::vector<std::string>{"Move file", "&Delete\tDel (disabled)", "&Erase\tShift+Del"}));
+    EXPECT_EQ(Form->Events, (std::vector<std::string>{"popup"})) << "closed without a choice";
+}
+
 TEST_F(Controls, ListBoxFindsExactIgnoringCase)
 {
     auto& items = Form->lbNames->Items;
@@ -484,6 +510,27 @@ TEST_F(Controls, ApplicationMinimiseAndRestoreFireOncePerChange)
     Application->OnMinimize = nullptr;
     Application->OnRestore = nullptr;
     EXPECT_EQ(seen, (std::vector<std::string>{"min", "restore"}));
+}
+
+// Long loops call ProcessMessages on every step: it looks at the queue at most every
+// ProcessMessagesInterval ms, so a click waits no longer than that.
+TEST_F(Controls, ProcessMessagesIsThrottledButNeverLate)
+{
+    int handled = 0;
+    TMessageWindow window([&](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        if (msg == WM_APP)
+            ++handled;
+        return DefWindowProcA(h, msg, w, l);
+    });
+    Application->HandleMessages();
+    PostMessageA(window.Handle(), WM_APP, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(handled, 0) << "called again at once: nothing to do yet";
+    DWORD start = GetTickCount();
+    while (handled == 0 && GetTickCount() - start < 1000)
+        Application->ProcessMessages();
+    EXPECT_EQ(handled, 1);
+    EXPECT_LE(GetTickCount() - start, 50u);
 }
 
 TEST_F(Controls, MessageDlgHookAnswersWithoutAPerson)

@@ -280,4 +280,18 @@ TEST_F(FormLayout, CloseHidesASecondaryFormUnlessTheHandlerSaysNone)
     EXPECT_FALSE(Form->Visible());
 }
 
+// Closing the main form ends the message loop (and so the program).
+TEST_F(FormLayout, ClosingTheMainFormEndsTheMessageLoop)
+{
+    TForm* main = Application->MainForm();
+    ASSERT_NE(main, nullptr);
+    int closes = 0;
+    main->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+    PostMessageA(main->Handle(), WM_CLOSE, 0, 0);
+    Application->Run();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(Application->Terminated());
+    main->OnClose = nullptr;
+}
+
 } // namespace

@@ -67,9 +67,11 @@ class TSkinForm : public TForm
     TEdit* edtName = nullptr;
 };
 
+// Placed where no other test's window goes: tests run side by side on one screen, and the
+// capture takes what the screen shows.
 const TLayout TSkinForm::Layout = {
     TFormDecl("Skin")
-        .Position(300, 200)
+        .Position(1040, 860)
         .ClientSize(SkinWidth, SkinHeight)
         .Border(bsNone)
         .StayOnTop()
