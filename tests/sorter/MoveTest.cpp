@@ -147,8 +147,23 @@ class MoveTest : public ::testing::Test
     }
 
     void Move() { frmMain->btnVerplaatsClick(frmMain->btnVerplaats); }
+    void Sort() { frmMain->btnSorterenClick(frmMain->btnSorteren); }
 
-    std::vector<std::pair<std::string, std::string>> PlanRows() const
+    static void RemoveTree(const std::string& folder)
+    {
+        WIN32_FIND_DATAA entry;
+        HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                DeleteFileA((folder + "\\" + entry.cFileName).c_str());
+            } while (FindNextFileA(find, &entry));
+            FindClose(find);
+        }
+        RemoveDirectoryA(folder.c_str());
+    }
+
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    Rows PlanRows() const
     {
         std::vector<std::pair<std::string, std::string>> rows;
         for (int i = 0; i < frmMain->Status->Count(); ++i) {
@@ -226,7 +241,8 @@ TEST_F(MoveTest, DoublesFollowTheSettings)
         }
         MoveFile = c.moveFile;
         RemoveFile = c.removeFile;
-        Plan({{Src("song.mp3"), Music("Amra")}, {Src("song.mp3"), Music("Mara")}});
+        Sort();
+        ASSERT_EQ(PlanRows(), (Rows{{Src("song.mp3"), Music("Amra")}, {Src("song.mp3"), Music("Mara")}}));
         Move();
 
         const std::string endsIn = c.endsIn;
@@ -242,20 +258,22 @@ TEST_F(MoveTest, DoublesFollowTheSettings)
 
 TEST_F(MoveTest, TheFirstRowWhoseFolderExistsDecides)
 {
+    // MARA reaches Amra (61.25) and Mara (100): the sort plans both, Amra first.
     const std::string first = PutSource("first.mp3", "Mara");
-    const std::string second = PutSource("second.mp3", "Mara");
-    RemoveDirectoryA(Music("Tides").c_str());
-    Plan({{Src("first.mp3"), Music("Amra")},
-          {Src("first.mp3"), Music("Mara")},
-          // A planned folder removed before the move: its row is passed over.
-          {Src("second.mp3"), Music("Tides")},
-          {Src("second.mp3"), Music("Mara")}});
+    Sort();
+    ASSERT_EQ(PlanRows(), (Rows{{Src("first.mp3"), Music("Amra")}, {Src("first.mp3"), Music("Mara")}}));
     Move();
     EXPECT_EQ(Content(Music("Amra\\first.mp3")), first);
     EXPECT_FALSE(TempDir::Exists(Music("Mara\\first.mp3")));
-    EXPECT_EQ(Content(Music("Mara\\second.mp3")), second);
-    EXPECT_FALSE(TempDir::Exists(Music("Tides")));
     EXPECT_FALSE(TempDir::Exists(Src("first.mp3")));
+
+    // A planned folder removed before the move: its row is passed over and the next one decides.
+    const std::string second = PutSource("second.mp3", "Mara");
+    RemoveTree(Music("Amra"));
+    Plan({{Src("second.mp3"), Music("Amra")}, {Src("second.mp3"), Music("Mara")}});
+    Move();
+    EXPECT_EQ(Content(Music("Mara\\second.mp3")), second);
+    EXPECT_FALSE(TempDir::Exists(Music("Amra")));
     EXPECT_FALSE(TempDir::Exists(Src("second.mp3")));
 }
 
@@ -328,8 +346,7 @@ TEST_F(MoveTest, AbortBeforeTheMoveLeavesEveryFileButRebuildsThePlan)
     EXPECT_FALSE(TempDir::Exists(Music("Mara\\song.mp3")));
     // The closing refresh and sort ran: the plan is there again and the move may start.
     EXPECT_EQ(frmMain->Details->Lines.Count(), 0);
-    EXPECT_EQ(PlanRows(), (std::vector<std::pair<std::string, std::string>>{
-                              {Src("song.mp3"), Music("Amra")}, {Src("song.mp3"), Music("Mara")}}));
+    EXPECT_EQ(PlanRows(), (Rows{{Src("song.mp3"), Music("Amra")}, {Src("song.mp3"), Music("Mara")}}));
     EXPECT_TRUE(frmMain->btnVerplaats->Enabled());
 }
 
@@ -372,11 +389,10 @@ TEST_F(MoveTest, TheClosingSortShowsWhatIsLeft)
     PutSource("mara.mp3", "Mara");
     const std::string held = PutSource("held.mp3", "Tides");
     PutSource("nobody.mp3", "Qwxyz");
-    frmMain->btnSorterenClick(nullptr);
-    ASSERT_EQ(PlanRows(),
-              (std::vector<std::pair<std::string, std::string>>{{Src("held.mp3"), Music("Tides")},
-                                                                {Src("mara.mp3"), Music("Amra")},
-                                                                {Src("mara.mp3"), Music("Mara")}}));
+    Sort();
+    ASSERT_EQ(PlanRows(), (Rows{{Src("held.mp3"), Music("Tides")},
+                                {Src("mara.mp3"), Music("Amra")},
+                                {Src("mara.mp3"), Music("Mara")}}));
     {
         HeldFile player(Src("held.mp3"));
         // The closing refresh leaves a file in use out of the source list, so the plan it builds
@@ -394,9 +410,8 @@ TEST_F(MoveTest, TheClosingSortShowsWhatIsLeft)
     EXPECT_FALSE(SortBusy);
 
     // Released, the held file is planned again by the next sort and moves with the next move.
-    frmMain->btnSorterenClick(nullptr);
-    EXPECT_EQ(PlanRows(),
-              (std::vector<std::pair<std::string, std::string>>{{Src("held.mp3"), Music("Tides")}}));
+    Sort();
+    EXPECT_EQ(PlanRows(), (Rows{{Src("held.mp3"), Music("Tides")}}));
     Move();
     EXPECT_EQ(Content(Music("Tides\\held.mp3")), held);
 }
