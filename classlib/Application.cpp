@@ -4,7 +4,7 @@
 #include "SysUtils.h"
 
 #include <commctrl.h>
-#include <objbase.h>
+#include <ole2.h>
 
 #include <algorithm>
 
@@ -85,13 +85,13 @@ TApplication::~TApplication()
     if (FHandle)
         DestroyWindow(FHandle);
     if (FComInitialized)
-        CoUninitialize();
+        OleUninitialize();
 }
 
 void TApplication::Initialize()
 {
     if (!FComInitialized)
-        FComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        FComInitialized = SUCCEEDED(OleInitialize(nullptr)); // COM in a single-threaded apartment, with OLE
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_STANDARD_CLASSES |
                                               ICC_USEREX_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&icc);

@@ -209,7 +209,8 @@ bool TListView::Notify(NMHDR* header, LRESULT& result)
                 text = &row.Caption;
             else if (static_cast<size_t>(item.iSubItem) <= row.SubItems.size())
                 text = &row.SubItems[static_cast<size_t>(item.iSubItem) - 1];
-            const std::string& value = text ? *text : FTextBuffer.assign("");
+            static const std::string none;
+            const std::string& value = text ? *text : none;
             if (item.cchTextMax > 0 && item.pszText) {
                 if (header->code == LVN_GETDISPINFOA) {
                     size_t n = std::min(value.size(), static_cast<size_t>(item.cchTextMax - 1));

@@ -66,7 +66,6 @@ class TListView : public TWinControl
     TImageList* FImages = nullptr;
     int FColumns = 0;
     int FUpdating = 0;
-    std::string FTextBuffer;
 };
 
 class TProgressBar : public TWinControl

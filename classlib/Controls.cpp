@@ -195,17 +195,9 @@ TControl::TControl(TComponent* owner, TWinControl* parent) : TComponent(owner), 
 
 TControl::~TControl()
 {
-    if (FParent) {
-        if (!FHint.empty() && FParent->FHandle) {
-            TOOLINFOA ti{};
-            ti.cbSize = TTTOOLINFOA_V2_SIZE;
-            ti.hwnd = FParent->FHandle;
-            ti.uId = IsWindowed() ? reinterpret_cast<UINT_PTR>(static_cast<TWinControl*>(this)->FHandle)
-                                  : reinterpret_cast<UINT_PTR>(this);
-            SendMessageA(AppToolTip(), TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-        }
+    RemoveHintTool();
+    if (FParent)
         FParent->RemoveChild(this);
-    }
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
@@ -372,18 +364,25 @@ void TControl::MouseLeave()
         OnMouseLeave(this);
 }
 
-RECT TControl::HintRect() const
+void TControl::RemoveHintTool()
 {
-    return FVisible ? FBounds : RECT{};
+    if (!FHintHost)
+        return;
+    TOOLINFOA ti{};
+    ti.cbSize = TTTOOLINFOA_V2_SIZE;
+    ti.hwnd = FHintHost;
+    ti.uId = FHintId;
+    SendMessageA(AppToolTip(), TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+    FHintHost = nullptr;
+    FHintId = 0;
 }
 
 void TControl::UpdateHintTool()
 {
-    HWND host = FParent ? FParent->FHandle : nullptr;
+    RemoveHintTool();
     HWND self = IsWindowed() ? static_cast<TWinControl*>(this)->FHandle : nullptr;
-    if (!host && self)
-        host = self; // a form: its own window hosts its hint
-    if (!host)
+    HWND host = FParent ? FParent->FHandle : self; // a form's own window hosts its hint
+    if (!host || FHint.empty() || (!self && !FVisible))
         return;
     HWND tip = AppToolTip();
     if (!tip)
@@ -392,14 +391,13 @@ void TControl::UpdateHintTool()
     ti.cbSize = TTTOOLINFOA_V2_SIZE;
     ti.hwnd = host;
     ti.uId = self ? reinterpret_cast<UINT_PTR>(self) : reinterpret_cast<UINT_PTR>(this);
-    SendMessageA(tip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-    if (FHint.empty() || (!self && !FVisible))
-        return;
     ti.uFlags = TTF_SUBCLASS | (self ? TTF_IDISHWND : 0u);
     ti.rect = self ? RECT{} : FBounds;
-    ti.hinst = nullptr;
     ti.lpszText = const_cast<char*>(FHint.c_str());
-    SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+    if (SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti))) {
+        FHintHost = host;
+        FHintId = ti.uId;
+    }
 }
 
 // ---- TGraphicControl
@@ -436,6 +434,7 @@ TWinControl::TWinControl(TComponent* owner, TWinControl* parent) : TControl(owne
 
 TWinControl::~TWinControl()
 {
+    RemoveHintTool();
     if (FHandle) {
         HWND h = FHandle;
         if (FOwnClass)

@@ -181,8 +181,6 @@ class TControl : public TComponent
     virtual void MouseLeave();
 
     virtual bool IsWindowed() const { return false; }
-    // The control's position in its parent's client area, or an empty rectangle when hidden.
-    RECT HintRect() const;
 
   protected:
     virtual void BoundsChanged() {}
@@ -192,6 +190,7 @@ class TControl : public TComponent
     virtual void FontChanged() {}
     virtual void ColorChanged() { Invalidate(); }
     void UpdateHintTool();
+    void RemoveHintTool();
 
     TWinControl* FParent;
     RECT FBounds{};
@@ -199,6 +198,8 @@ class TControl : public TComponent
     bool FEnabled = true;
     std::string FText;
     std::string FHint;
+    HWND FHintHost = nullptr;
+    UINT_PTR FHintId = 0;
     TCursor FCursor = crDefault;
     TFont FFont;
     TColor FColor = clBtnFace;
@@ -240,6 +241,10 @@ class TWinControl : public TControl
     void SetVisible(bool visible) override;
     bool Focused() const;
     void SetFocus();
+    // The place in the Tab key's order among the windowed siblings; by default the order of
+    // creation. Controls with an explicit place come first, lowest first.
+    int TabOrder() const { return FTabOrder; }
+    void SetTabOrder(int order) { FTabOrder = order; }
     bool IsWindowed() const override { return true; }
     void Invalidate() override;
     void Update() override;
@@ -292,6 +297,7 @@ class TWinControl : public TControl
 
     HWND FHandle = nullptr;
     bool FOwnClass = false;
+    int FTabOrder = -1;
 
   private:
     LRESULT HandleMouse(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);

@@ -4,6 +4,8 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
+#include <algorithm>
+
 TNotifyEvent& TFormDecl::TForm_OnCreate(TForm& f)
 {
     return f.OnCreate;
@@ -235,6 +237,26 @@ TButton* TForm::FindButton(TWinControl* parent, bool cancel)
     return nullptr;
 }
 
+void TForm::CollectTabStops(TWinControl* parent, std::vector<TWinControl*>& stops)
+{
+    std::vector<TWinControl*> children;
+    for (TControl* c : parent->Controls())
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            children.push_back(w);
+    // Explicit places first, lowest first; the others keep the order of creation.
+    std::stable_sort(children.begin(), children.end(), [](TWinControl* a, TWinControl* b) {
+        unsigned ka = static_cast<unsigned>(a->TabOrder()), kb = static_cast<unsigned>(b->TabOrder());
+        return ka < kb;
+    });
+    for (TWinControl* w : children) {
+        if (!w->Visible() || !w->Enabled())
+            continue;
+        if (GetWindowLongA(w->Handle(), GWL_STYLE) & WS_TABSTOP)
+            stops.push_back(w);
+        CollectTabStops(w, stops);
+    }
+}
+
 bool TForm::DialogKey(const MSG& msg)
 {
     WORD key = static_cast<WORD>(msg.wParam);
@@ -244,10 +266,18 @@ bool TForm::DialogKey(const MSG& msg)
     if (key == VK_TAB) {
         if (code & DLGC_WANTTAB)
             return false;
-        HWND next = GetNextDlgTabItem(FHandle, msg.hwnd, GetKeyState(VK_SHIFT) < 0);
-        if (next)
-            ::SetFocus(next);
-        return next != nullptr;
+        std::vector<TWinControl*> stops;
+        CollectTabStops(this, stops);
+        if (stops.empty())
+            return false;
+        auto at = std::find_if(stops.begin(), stops.end(), [&](TWinControl* c) {
+            return c->Handle() == msg.hwnd || IsChild(c->Handle(), msg.hwnd);
+        });
+        size_t index = at == stops.end() ? stops.size() - 1 : static_cast<size_t>(at - stops.begin());
+        bool back = GetKeyState(VK_SHIFT) < 0;
+        index = back ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
+        stops[index]->SetFocus();
+        return true;
     }
     try {
         TButton* button = nullptr;

@@ -233,6 +233,10 @@ template <class T> class TDecl : public TCtlDecl
     {
         return Set([](T& c) { c.SendToBack(); });
     }
+    TDecl& TabOrder(int order)
+    {
+        return Set([=](T& c) { c.SetTabOrder(order); });
+    }
 
     // References by name.
     template <class C, class U> TDecl& Link(const char* name, void (C::*setter)(U*))
@@ -333,6 +337,7 @@ class TForm : public TCustomControl
   private:
     void Fire(const TNotifyEvent& event);
     TButton* FindButton(TWinControl* parent, bool cancel);
+    static void CollectTabStops(TWinControl* parent, std::vector<TWinControl*>& stops);
     DWORD Style() const;
     DWORD ExStyle() const;
 

@@ -64,6 +64,7 @@ const TLayout TLayoutForm::Layout = {
         Ctl(&TLayoutForm::edtName, "edtName")
             .Bounds(10, 40, 200, 21)
             .Text("C:\\projects")
+            .TabOrder(1)
             .Hint("Name")
             .OnChange(&TLayoutForm::edtNameChange)
             .OnExit(&TLayoutForm::edtNameExit),
@@ -80,6 +81,7 @@ const TLayout TLayoutForm::Layout = {
         Ctl(&TLayoutForm::btnStop, "btnStop")
             .Bounds(90, 100, 75, 25)
             .Caption("&Stop")
+            .TabOrder(0)
             .Set([](TButton& b) { b.Cancel = true; })
             .OnClick(&TLayoutForm::btnStopClick),
         Ctl(&TLayoutForm::lblRight, "lblRight").Bounds(200, 100, 3, 13).Set([](TLabel& l) {
@@ -236,6 +238,31 @@ TEST_F(FormLayout, EnterClicksTheDefaultButtonAndEscTheCancelButton)
     EXPECT_EQ(Form->GoClicks, 1);
     EXPECT_TRUE(key(VK_ESCAPE));
     EXPECT_EQ(Form->StopClicks, 1);
+}
+
+TEST_F(FormLayout, TabFollowsTheDeclaredOrderAndSkipsDisabledAndHiddenControls)
+{
+    auto tab = [&](bool shift) {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG msg{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        EXPECT_TRUE(Form->DialogKey(msg));
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        return GetFocus();
+    };
+    Form->edtName->SetFocus();
+    EXPECT_EQ(tab(false), Form->chkOption->Handle()) << "btnGo is disabled, pnlBox hidden";
+    EXPECT_EQ(tab(false), Form->btnStop->Handle()) << "round to the first place";
+    EXPECT_EQ(tab(false), Form->edtName->Handle());
+    EXPECT_EQ(tab(true), Form->btnStop->Handle());
+    Form->pnlBox->Show();
+    Form->btnStop->SetFocus();
+    tab(false);
+    tab(false);
+    EXPECT_EQ(tab(false), Form->edtInPanel->Handle()) << "into the panel";
 }
 
 TEST_F(FormLayout, RightAlignedLabelKeepsItsRightEdge)
