@@ -254,8 +254,15 @@ void TfrmMain::Afsluiten1Click(TObject*)
 
 void TfrmMain::ApplicationEventsException(TObject*, const std::exception&)
 {
-    // The failed command is abandoned; the lists are refilled and the controls usable again.
-    Refresh();
+    // The failed command is abandoned; the lists are refilled and the controls usable again. A
+    // refresh that fails here too must still leave the controls usable; the window layer drops
+    // its failure, so the program goes on.
+    try {
+        Refresh();
+    } catch (...) {
+        enableButtons();
+        throw;
+    }
     enableButtons();
 }
 

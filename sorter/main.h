@@ -11,10 +11,10 @@
 #include "Forms.h"
 #include "ImgList.h"
 #include "Menus.h"
+#include "ShellCtrls.h"
 #include "StdCtrls.h"
 #include "StringList.h"
 
-#include "FolderTree.h"
 #include "Systray.h"
 
 #include <exception>
@@ -64,7 +64,7 @@ class TfrmMain : public TForm
     TImage* imgBrowseFile = nullptr;
     TImage* imgbrowseDir = nullptr;
     TImage* imgBrowser = nullptr;
-    TFolderTree* ShellTreeView = nullptr;
+    TShellTreeView* ShellTreeView = nullptr;
 
     // New-folder panel.
     TPanel* pnlNieuwe = nullptr;

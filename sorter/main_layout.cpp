@@ -295,7 +295,7 @@ const TLayout TfrmMain::Layout = {
         Ctl(&TfrmMain::ShellTreeView, "ShellTreeView")
             .Parent("pnlBrowse")
             .Bounds(4, 40, 258, 252)
-            .Color(clWhite)
+            .Set([](TShellTreeView& t) { t.SetRoot(rfMyComputer); })
             .OnClick(&TfrmMain::ShellTreeViewClick),
 
         // New-folder panel.

@@ -3,6 +3,8 @@
 // the drag and a screenshot of the skinned window.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -420,9 +422,21 @@ TEST_F(MainWindowTest, BrowsePicturesOpenThePanelForTheirBox)
     EXPECT_EQ(BrowseTarget, 1);
 }
 
+// A left click on a node of the folder tree, as the mouse makes it.
+void ClickTreeItem(TShellTreeView& tree, HTREEITEM item)
+{
+    RECT r{};
+    TreeView_GetItemRect(tree.Handle(), item, &r, TRUE);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    POINT screen = p;
+    ClientToScreen(tree.Handle(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageA(tree.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageA(tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+}
+
 TEST_F(MainWindowTest, TreeClickFillsTheBoxOfTheBrowseTarget)
 {
-    StoreFolders();
     TempDir picked;
     struct Case {
         std::uint8_t target;
@@ -433,24 +447,28 @@ TEST_F(MainWindowTest, TreeClickFillsTheBoxOfTheBrowseTarget)
         StoreFolders();
         TfrmMain& f = Create();
         f.startupTimer->SetEnabled(false);
-        if (c.target == 1)
-            f.imgbrowseSourceClick(nullptr);
-        else if (c.target == 2)
+        // Opened and closed again for target 0, so the tree can be clicked.
+        f.imgbrowseSourceClick(nullptr);
+        if (c.target == 2)
             f.imgBrowseDestinationClick(nullptr);
+        BrowseTarget = c.target;
+        ASSERT_TRUE(f.ShellTreeView->SelectPath(picked.Path()));
+        f.disableButtons();
         // Stale values show that the click writes both boxes, changed or not.
         Key.SetText("Source", "stale");
         Key.SetText("Destination", "stale");
-        f.ShellTreeView->SetSelectedPath(picked.Path());
-        f.ShellTreeViewClick(nullptr);
+        ClickTreeItem(*f.ShellTreeView, TreeView_GetSelection(f.ShellTreeView->Handle()));
         const std::string source = c.sourceChanges ? picked.Path() : SourceDir.Path();
         const std::string destination = c.destinationChanges ? picked.Path() : DestinationDir.Path();
-        EXPECT_EQ(f.edtSource->Text(), source) << int(c.target);
-        EXPECT_EQ(f.edtDestination->Text(), destination) << int(c.target);
-        EXPECT_EQ(Key.Text("Source"), source) << int(c.target);
-        EXPECT_EQ(Key.Text("Destination"), destination) << int(c.target);
+        EXPECT_TRUE(PumpUntil([&] { return Key.Text("Destination") != "stale"; }, 2000)) << int(c.target);
+        EXPECT_EQ(lstrcmpiA(f.edtSource->Text().c_str(), source.c_str()), 0) << f.edtSource->Text();
+        EXPECT_EQ(lstrcmpiA(f.edtDestination->Text().c_str(), destination.c_str()), 0)
+            << f.edtDestination->Text();
+        EXPECT_EQ(Key.Text("Source"), f.edtSource->Text()) << int(c.target);
+        EXPECT_EQ(Key.Text("Destination"), f.edtDestination->Text()) << int(c.target);
         // The refresh ran: it ends with the working controls enabled. The panel stays open.
         EXPECT_TRUE(f.btnSorteren->Enabled()) << int(c.target);
-        EXPECT_EQ(f.pnlBrowse->Visible(), c.target != 0);
+        EXPECT_TRUE(f.pnlBrowse->Visible());
         delete frmMain;
         frmMain = nullptr;
     }
@@ -462,15 +480,28 @@ TEST_F(MainWindowTest, TreeClickWithoutAFolderChangesNothing)
     TfrmMain& f = Create();
     f.startupTimer->SetEnabled(false);
     f.imgbrowseSourceClick(nullptr);
+    TempDir gone;
+    ASSERT_TRUE(f.ShellTreeView->SelectPath(gone.Path()));
+    RemoveDirectoryA(gone.Path().c_str());
     Key.SetText("Source", "stale");
-    for (const std::string& path : {std::string(), SourceDir / "missing"}) {
-        f.ShellTreeView->SetSelectedPath(path);
-        f.ShellTreeViewClick(nullptr);
-        f.ShellTreeViewChange(nullptr);
-        EXPECT_EQ(f.edtSource->Text(), SourceDir.Path()) << path;
-        EXPECT_EQ(Key.Text("Source"), "stale") << path;
-        EXPECT_FALSE(f.btnSorteren->Enabled()) << path;
-    }
+    // A folder that no longer exists, nothing selected, and My Computer, which has no path.
+    auto check = [&](const char* what) {
+        EXPECT_EQ(f.edtSource->Text(), SourceDir.Path()) << what;
+        EXPECT_EQ(Key.Text("Source"), "stale") << what;
+        EXPECT_FALSE(f.btnSorteren->Enabled()) << what;
+    };
+    f.ShellTreeViewClick(nullptr);
+    check("removed folder");
+    f.ShellTreeView->ClearSelection();
+    f.ShellTreeViewChange(nullptr);
+    check("no selection");
+    const HTREEITEM myComputer = TreeView_GetRoot(f.ShellTreeView->Handle());
+    TreeView_Expand(f.ShellTreeView->Handle(), myComputer, TVE_COLLAPSE);
+    TreeView_EnsureVisible(f.ShellTreeView->Handle(), myComputer);
+    ClickTreeItem(*f.ShellTreeView, myComputer);
+    Pump(100);
+    EXPECT_EQ(TreeView_GetSelection(f.ShellTreeView->Handle()), myComputer);
+    check("My Computer");
 }
 
 TEST_F(MainWindowTest, AbortSetsTheStopFlagAndReleasesTheRefreshGuard)
@@ -674,6 +705,18 @@ TEST_F(MainWindowTest, ScreenshotAfterStartShowsTheSkinAndTheControls)
     const COLORREF abort = shot.At(625, 58);
     EXPECT_GT(GetRValue(abort), 150);
     EXPECT_LT(GetGValue(abort), 100);
+
+    // The folder-tree panel opened for the destination: its own skin above the lists, the white
+    // tree inside it.
+    f.imgBrowseDestinationClick(nullptr);
+    f.Repaint();
+    Pump(100);
+    const Screenshot browse = Capture(f.Handle());
+    SaveBitmap(browse, ExtractFilePath(ApplicationExeName()) + "main_window_browse.bmp");
+    EXPECT_TRUE(Bluish(browse.At(328 + 150, 40 + 12))) << std::hex << browse.At(328 + 150, 40 + 12);
+    EXPECT_TRUE(Near(browse.At(328 + 200, 40 + 250), RGB(255, 255, 255), 8))
+        << std::hex << browse.At(328 + 200, 40 + 250);
+    EXPECT_NE(browse.At(328 + 150, 40 + 12), shot.At(328 + 150, 40 + 12));
 }
 
 } // namespace
