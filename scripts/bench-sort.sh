@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Times the main road on a large collection under Wine: the list refresh, the sort and the move of
+# 10,000 small tagged MP3 files against 1,000 artist folders, next to a plain pass that opens every
+# source file and reads its first 4 KB, and the move's throughput next to CopyFileA of the same
+# files. Arguments (optional): the number of files and of artist folders.
+set -eo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=build/win
+
+bash scripts/install-deps.sh
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+cmake --build "$build" -j 8 --target sort_bench
+
+# The main window needs a display; the figures come from the bench itself.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-run.sh "$build/bin/sort_bench.exe" "$@"
