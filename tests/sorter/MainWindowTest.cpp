@@ -438,26 +438,28 @@ void ClickTreeItem(TShellTreeView& tree, HTREEITEM item)
 TEST_F(MainWindowTest, TreeClickFillsTheBoxOfTheBrowseTarget)
 {
     TempDir picked;
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    f.imgbrowseSourceClick(nullptr);
+    ASSERT_TRUE(f.ShellTreeView->SelectPath(picked.Path()));
+    const HTREEITEM item = TreeView_GetSelection(f.ShellTreeView->Handle());
     struct Case {
         std::uint8_t target;
         bool sourceChanges;
         bool destinationChanges;
     } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}};
     for (const Case& c : cases) {
-        StoreFolders();
-        TfrmMain& f = Create();
-        f.startupTimer->SetEnabled(false);
-        // Opened and closed again for target 0, so the tree can be clicked.
-        f.imgbrowseSourceClick(nullptr);
+        f.edtSource->SetText(SourceDir.Path());
+        f.edtDestination->SetText(DestinationDir.Path());
         if (c.target == 2)
             f.imgBrowseDestinationClick(nullptr);
         BrowseTarget = c.target;
-        ASSERT_TRUE(f.ShellTreeView->SelectPath(picked.Path()));
         f.disableButtons();
         // Stale values show that the click writes both boxes, changed or not.
         Key.SetText("Source", "stale");
         Key.SetText("Destination", "stale");
-        ClickTreeItem(*f.ShellTreeView, TreeView_GetSelection(f.ShellTreeView->Handle()));
+        ClickTreeItem(*f.ShellTreeView, item);
         const std::string source = c.sourceChanges ? picked.Path() : SourceDir.Path();
         const std::string destination = c.destinationChanges ? picked.Path() : DestinationDir.Path();
         EXPECT_TRUE(PumpUntil([&] { return Key.Text("Destination") != "stale"; }, 2000)) << int(c.target);
@@ -469,8 +471,6 @@ TEST_F(MainWindowTest, TreeClickFillsTheBoxOfTheBrowseTarget)
         // The refresh ran: it ends with the working controls enabled. The panel stays open.
         EXPECT_TRUE(f.btnSorteren->Enabled()) << int(c.target);
         EXPECT_TRUE(f.pnlBrowse->Visible());
-        delete frmMain;
-        frmMain = nullptr;
     }
 }
 
