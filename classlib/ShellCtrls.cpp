@@ -144,7 +144,7 @@ void TShellTreeView::Rebuild()
     if (FAILED(SHGetSpecialFolderLocation(FHandle, FRoot == rfDesktop ? CSIDL_DESKTOP : CSIDL_DRIVES,
                                           &rootPidl)))
         throw Exception("The shell folder of the tree's root is not available");
-    HTREEITEM root = AddNode(TVI_ROOT, rootPidl, nullptr, nullptr);
+    HTREEITEM root = AddNode(TVI_ROOT, TVI_LAST, rootPidl, nullptr, nullptr, true);
     TreeView_Expand(FHandle, root, TVE_EXPAND);
 
     SHChangeNotifyEntry entry{NodeOf(root)->Pidl, TRUE};
@@ -155,31 +155,30 @@ void TShellTreeView::Rebuild()
         WM_SHELLCHANGED, 1, &entry);
 }
 
-HTREEITEM TShellTreeView::AddNode(HTREEITEM parent, PIDLIST_ABSOLUTE pidl, IShellFolder* parentFolder,
-                                  PCUITEMID_CHILD child)
+HTREEITEM TShellTreeView::AddNode(HTREEITEM parent, HTREEITEM after, PIDLIST_ABSOLUTE pidl,
+                                  IShellFolder* parentFolder, PCUITEMID_CHILD child, bool hasChildren)
 {
     auto* node = new TNode(pidl);
-    SHFILEINFOA info{};
-    SHGetFileInfoA(reinterpret_cast<LPCSTR>(pidl), 0, &info, sizeof info,
-                   SHGFI_PIDL | SHGFI_DISPLAYNAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-    SHFILEINFOA open{};
-    SHGetFileInfoA(reinterpret_cast<LPCSTR>(pidl), 0, &open, sizeof open,
-                   SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_OPENICON);
-    int children = 1;
+    std::string name;
     if (parentFolder) {
-        SFGAOF attributes = SFGAO_HASSUBFOLDER;
-        PCUITEMID_CHILD items[] = {child};
-        if (SUCCEEDED(parentFolder->GetAttributesOf(1, items, &attributes)))
-            children = (attributes & SFGAO_HASSUBFOLDER) ? 1 : 0;
+        STRRET text{};
+        if (SUCCEEDED(parentFolder->GetDisplayNameOf(child, SHGDN_INFOLDER, &text)))
+            name = StrRetText(text, child);
+    } else {
+        SHFILEINFOA info{};
+        SHGetFileInfoA(reinterpret_cast<LPCSTR>(pidl), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_DISPLAYNAME);
+        name = info.szDisplayName;
     }
     TVINSERTSTRUCTA insert{};
     insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
+    insert.hInsertAfter = after;
     insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
-    insert.item.pszText = info.szDisplayName;
-    insert.item.iImage = info.iIcon;
-    insert.item.iSelectedImage = open.iIcon ? open.iIcon : info.iIcon;
-    insert.item.cChildren = children;
+    insert.item.pszText = const_cast<char*>(name.c_str());
+    // The icons are looked up when the tree first shows the folder: looking up an icon is slow,
+    // and a folder of hundreds of subfolders would open slowly.
+    insert.item.iImage = I_IMAGECALLBACK;
+    insert.item.iSelectedImage = I_IMAGECALLBACK;
+    insert.item.cChildren = hasChildren ? 1 : 0;
     insert.item.lParam = reinterpret_cast<LPARAM>(node);
     auto item = reinterpret_cast<HTREEITEM>(
         SendMessageA(FHandle, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
@@ -196,69 +195,76 @@ void TShellTreeView::FillChildren(HTREEITEM item)
     if (!node || node->Filled)
         return;
     node->Filled = true;
+    SyncChildren(item);
+}
+
+void TShellTreeView::SyncChildren(HTREEITEM item)
+{
+    TNode* node = NodeOf(item);
     TQuietErrors quiet;
     TComPtr<IShellFolder> desktop;
     NewDesktop(desktop);
     TComPtr<IShellFolder> folder(BindFolder(desktop.Get(), node->Pidl));
-    if (!folder)
-        return;
+    struct TChild {
+        PITEMID_CHILD Pidl;
+        bool HasSubfolders;
+    };
+    std::vector<TChild> children;
     TComPtr<IEnumIDList> list;
-    std::vector<PITEMID_CHILD> children;
-    if (folder->EnumObjects(FHandle, SHCONTF_FOLDERS, &list) == S_OK && list) {
+    if (folder && folder->EnumObjects(FHandle, SHCONTF_FOLDERS, &list) == S_OK && list) {
         PITEMID_CHILD child = nullptr;
         while (list->Next(1, &child, nullptr) == S_OK) {
-            SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM;
+            SFGAOF attributes = SFGAO_FOLDER | SFGAO_STREAM | SFGAO_HASSUBFOLDER;
             PCUITEMID_CHILD items[] = {child};
             // Folders only: browsable files such as archives are no folders here.
             if (SUCCEEDED(folder->GetAttributesOf(1, items, &attributes)) && (attributes & SFGAO_FOLDER) &&
                 !(attributes & SFGAO_STREAM))
-                children.push_back(child);
+                children.push_back({child, (attributes & SFGAO_HASSUBFOLDER) != 0});
             else
                 ILFree(child);
         }
     }
     IShellFolder* f = folder.Get();
-    std::sort(children.begin(), children.end(), [f](PITEMID_CHILD a, PITEMID_CHILD b) {
-        return static_cast<short>(HRESULT_CODE(f->CompareIDs(0, a, b))) < 0;
-    });
-    for (PITEMID_CHILD child : children) {
-        PIDLIST_ABSOLUTE full = ILCombine(node->Pidl, child);
-        if (full)
-            AddNode(item, full, f, child);
-        ILFree(child);
-    }
-    if (children.empty()) {
-        TVITEMA tv{};
-        tv.mask = TVIF_CHILDREN | TVIF_HANDLE;
-        tv.hItem = item;
-        tv.cChildren = 0;
-        SendMessageA(FHandle, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-    }
-}
+    auto compare = [f](PCUITEMID_CHILD a, PCUITEMID_CHILD b) {
+        return static_cast<short>(HRESULT_CODE(f->CompareIDs(0, a, b)));
+    };
+    std::sort(children.begin(), children.end(),
+              [&](const TChild& a, const TChild& b) { return compare(a.Pidl, b.Pidl) < 0; });
 
-void TShellTreeView::CollectExpanded(HTREEITEM item, std::vector<PIDLIST_ABSOLUTE>& expanded) const
-{
-    for (HTREEITEM c = TreeView_GetChild(FHandle, item); c; c = TreeView_GetNextSibling(FHandle, c)) {
-        TNode* n = NodeOf(c);
-        if (n && n->Filled && (TreeView_GetItemState(FHandle, c, TVIS_EXPANDED) & TVIS_EXPANDED)) {
-            expanded.push_back(ILClone(n->Pidl));
-            CollectExpanded(c, expanded);
+    // The items already there are in the same order: one walk over both keeps what stays (with
+    // its icons, open branches and selection), drops what went and inserts what came.
+    std::vector<HTREEITEM> existing;
+    for (HTREEITEM c = TreeView_GetChild(FHandle, item); c; c = TreeView_GetNextSibling(FHandle, c))
+        existing.push_back(c);
+    HTREEITEM previous = TVI_FIRST;
+    size_t i = 0, j = 0;
+    while (i < existing.size() || j < children.size()) {
+        int order = 0;
+        if (i == existing.size())
+            order = 1;
+        else if (j == children.size() || !f)
+            order = -1;
+        else
+            order = compare(ILFindLastID(NodeOf(existing[i])->Pidl), children[j].Pidl);
+        if (order < 0) {
+            TreeView_DeleteItem(FHandle, existing[i++]);
+        } else if (order > 0) {
+            PIDLIST_ABSOLUTE full = ILCombine(node->Pidl, children[j].Pidl);
+            if (full)
+                previous = AddNode(item, previous, full, f, children[j].Pidl, children[j].HasSubfolders);
+            ++j;
+        } else {
+            previous = existing[i++];
+            ++j;
         }
     }
-}
-
-void TShellTreeView::Reexpand(HTREEITEM item, const std::vector<PIDLIST_ABSOLUTE>& expanded)
-{
-    for (HTREEITEM c = TreeView_GetChild(FHandle, item); c; c = TreeView_GetNextSibling(FHandle, c)) {
-        TNode* n = NodeOf(c);
-        bool wasOpen = n && std::any_of(expanded.begin(), expanded.end(),
-                                        [n](PIDLIST_ABSOLUTE p) { return ILIsEqual(n->Pidl, p) != FALSE; });
-        if (wasOpen) {
-            FillChildren(c);
-            TreeView_Expand(FHandle, c, TVE_EXPAND);
-            Reexpand(c, expanded);
-        }
-    }
+    for (const TChild& child : children)
+        ILFree(child.Pidl);
+    TVITEMA tv{};
+    tv.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    tv.hItem = item;
+    tv.cChildren = children.empty() ? 0 : 1;
+    SendMessageA(FHandle, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
 }
 
 void TShellTreeView::RefreshBranch(HTREEITEM item)
@@ -266,43 +272,31 @@ void TShellTreeView::RefreshBranch(HTREEITEM item)
     TNode* node = NodeOf(item);
     if (!node || !node->Filled)
         return;
-    // Remember which branches below are open, by shell identity, then read the branch again.
-    std::vector<PIDLIST_ABSOLUTE> expanded;
-    CollectExpanded(item, expanded);
-    bool wasRefreshing = FRefreshing;
-    FRefreshing = true;
-    HTREEITEM c = TreeView_GetChild(FHandle, item);
-    while (c) {
-        HTREEITEM next = TreeView_GetNextSibling(FHandle, c);
-        TreeView_DeleteItem(FHandle, c);
-        c = next;
-    }
-    node->Filled = false;
-    FillChildren(item);
-    Reexpand(item, expanded);
-    FRefreshing = wasRefreshing;
-    for (PIDLIST_ABSOLUTE p : expanded)
-        ILFree(p);
+    SyncChildren(item);
+    for (HTREEITEM c = TreeView_GetChild(FHandle, item); c; c = TreeView_GetNextSibling(FHandle, c))
+        RefreshBranch(c);
 }
 
 void TShellTreeView::Refresh()
 {
-    TNode* selectedNode = NodeOf(Selected());
-    PIDLIST_ABSOLUTE selected = selectedNode ? ILClone(selectedNode->Pidl) : nullptr;
+    TNode* before = NodeOf(Selected());
+    PIDLIST_ABSOLUTE selected = before ? ILClone(before->Pidl) : nullptr;
     FRefreshing = true;
     try {
         RefreshBranch(TreeView_GetRoot(FHandle));
-        // Deleting the selected folder's node selected its parent: select the folder again.
-        TNode* now = NodeOf(Selected());
-        if (selected && (!now || !ILIsEqual(now->Pidl, selected)))
-            SelectPidl(selected);
     } catch (...) {
         FRefreshing = false;
         ILFree(selected);
         throw;
     }
     FRefreshing = false;
+    // A selected folder that went away leaves its parent selected: that is a change.
+    TNode* after = NodeOf(Selected());
+    bool changed =
+        (selected == nullptr) != (after == nullptr) || (after && !ILIsEqual(after->Pidl, selected));
     ILFree(selected);
+    if (changed && !Loading() && OnChange)
+        OnChange(this);
 }
 
 bool TShellTreeView::SelectPidl(PCIDLIST_ABSOLUTE target)
@@ -390,11 +384,10 @@ std::string TShellTreeView::SelectedText() const
     return text;
 }
 
-void TShellTreeView::SelectAt(POINT screen)
+void TShellTreeView::SelectAt(POINT client)
 {
     TVHITTESTINFO hit{};
-    hit.pt = screen;
-    ::ScreenToClient(FHandle, &hit.pt);
+    hit.pt = client;
     HTREEITEM item = TreeView_HitTest(FHandle, &hit);
     if (item && (hit.flags & TVHT_ONITEM) && item != Selected())
         TreeView_SelectItem(FHandle, item);
@@ -409,11 +402,28 @@ bool TShellTreeView::Notify(NMHDR* header, LRESULT& result)
         if (tv->action & TVE_EXPAND) {
             TNode* node = NodeOf(tv->itemNew.hItem);
             if (node && node->Filled && !FRefreshing)
-                RefreshBranch(tv->itemNew.hItem); // opening a branch shows what it holds now
+                SyncChildren(tv->itemNew.hItem); // opening a branch shows what it holds now
             else
                 FillChildren(tv->itemNew.hItem);
         }
         result = FALSE;
+        return true;
+    }
+    case TVN_GETDISPINFOA:
+    case TVN_GETDISPINFOW: {
+        TVITEMA& item = reinterpret_cast<NMTVDISPINFOA*>(header)->item;
+        TNode* node = reinterpret_cast<TNode*>(item.lParam);
+        if (!node || !(item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)))
+            return true;
+        SHFILEINFOA info{};
+        SHGetFileInfoA(reinterpret_cast<LPCSTR>(node->Pidl), 0, &info, sizeof info,
+                       SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+        SHFILEINFOA open{};
+        SHGetFileInfoA(reinterpret_cast<LPCSTR>(node->Pidl), 0, &open, sizeof open,
+                       SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_OPENICON);
+        item.iImage = info.iIcon;
+        item.iSelectedImage = open.iIcon > 0 ? open.iIcon : info.iIcon;
+        item.mask |= TVIF_DI_SETITEM; // the tree keeps them from now on
         return true;
     }
     case TVN_SELCHANGEDA:
@@ -425,18 +435,14 @@ bool TShellTreeView::Notify(NMHDR* header, LRESULT& result)
     case TVN_DELETEITEMW:
         delete reinterpret_cast<TNode*>(reinterpret_cast<NMTREEVIEWA*>(header)->itemOld.lParam);
         return true;
-    case NM_CLICK: {
-        DWORD pos = GetMessagePos();
-        SelectAt(POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)});
+    case NM_CLICK:
+        SelectAt(FPressedAt);
         Click();
         return true;
-    }
-    case NM_RCLICK: {
-        DWORD pos = GetMessagePos();
-        SelectAt(POINT{GET_X_LPARAM(pos), GET_Y_LPARAM(pos)});
+    case NM_RCLICK:
+        SelectAt(FPressedAt);
         result = 0;
         return false;
-    }
     default:
         return false;
     }
@@ -444,6 +450,8 @@ bool TShellTreeView::Notify(NMHDR* header, LRESULT& result)
 
 LRESULT TShellTreeView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN)
+        FPressedAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if (msg == WM_SHELLCHANGED) {
         PIDLIST_ABSOLUTE* pidls = nullptr;
         LONG event = 0;

@@ -46,19 +46,23 @@ class TShellTreeView : public TWinControl
 
   private:
     struct TNode;
-    HTREEITEM AddNode(HTREEITEM parent, PIDLIST_ABSOLUTE pidl, IShellFolder* parentFolder,
-                      PCUITEMID_CHILD child);
+    // Takes ownership of pidl; parentFolder and child are null for the root.
+    HTREEITEM AddNode(HTREEITEM parent, HTREEITEM after, PIDLIST_ABSOLUTE pidl, IShellFolder* parentFolder,
+                      PCUITEMID_CHILD child, bool hasChildren);
     void FillChildren(HTREEITEM item);
+    // Brings a folder's items in line with the shell: what went goes, what came is inserted.
+    void SyncChildren(HTREEITEM item);
     void RefreshBranch(HTREEITEM item);
-    void CollectExpanded(HTREEITEM item, std::vector<PIDLIST_ABSOLUTE>& expanded) const;
-    void Reexpand(HTREEITEM item, const std::vector<PIDLIST_ABSOLUTE>& expanded);
     bool SelectPidl(PCIDLIST_ABSOLUTE target);
     TNode* NodeOf(HTREEITEM item) const;
     HTREEITEM Selected() const;
     void Rebuild();
-    void SelectAt(POINT screen);
+    // Selects the folder whose icon or name lies at a client point.
+    void SelectAt(POINT client);
 
     TShellRoot FRoot = rfMyComputer;
     ULONG FNotifyId = 0;
     bool FRefreshing = false;
+    // Where the last button was pressed: the click notices carry no position.
+    POINT FPressedAt{};
 };

@@ -71,15 +71,12 @@ class ShellTree : public WindowTest
         WindowTest::TearDown();
     }
     HWND Tree() const { return Form->Tree->Handle(); }
-    // A click as the mouse makes it: the cursor over the item, then the button pressed and released.
+    // A click as the mouse makes it: pressed and released over the item.
     void ClickItem(HTREEITEM item, bool right)
     {
         RECT r{};
         TreeView_GetItemRect(Tree(), item, &r, TRUE);
         POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        POINT screen = p;
-        ClientToScreen(Tree(), &screen);
-        SetCursorPos(screen.x, screen.y);
         PostMessageA(Tree(), right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON,
                      MAKELPARAM(p.x, p.y));
         PostMessageA(Tree(), right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
