@@ -1,6 +1,8 @@
-// The options window. For now an empty form, created hidden at start; the Settings picture shows it.
+// The options window. For now only its skin and its close glyph; the Settings picture of the
+// main window shows it, and it is created hidden at start.
 #pragma once
 
+#include "ExtCtrls.h"
 #include "Forms.h"
 
 class TfrmOpties : public TForm
@@ -8,6 +10,11 @@ class TfrmOpties : public TForm
   public:
     using TForm::TForm;
     static const TLayout Layout;
+
+    TImage* Image1 = nullptr;
+    TImage* imgCloseNieuwe = nullptr;
+
+    void imgCloseNieuweClick(TObject* Sender);
 };
 
 extern TfrmOpties* frmOpties;

@@ -543,6 +543,9 @@ TEST_F(MainWindowTest, SettingsPictureShowsTheOptionsWindowWithoutWaiting)
     f.imgOptiesClick(nullptr);
     EXPECT_TRUE(frmOpties->Visible());
     EXPECT_TRUE(f.Visible());
+    frmOpties->imgCloseNieuweClick(nullptr);
+    EXPECT_FALSE(frmOpties->Visible());
+    EXPECT_TRUE(f.Visible());
 }
 
 TEST_F(MainWindowTest, MinimiseHotSpotMinimisesTheApplication)
