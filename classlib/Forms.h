@@ -304,7 +304,7 @@ class TForm : public TCustomControl
     {
         auto* c = dynamic_cast<T*>(FindComponent(name));
         if (!c)
-            throw Exception("Component " + name + " not found");
+            throw Exception("Component " + name + " not found, or of another kind");
         return *c;
     }
 

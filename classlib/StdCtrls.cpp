@@ -32,8 +32,16 @@ void TLabel::TextChanged()
     Invalidate();
 }
 
+HFONT TLabel::FontHandle()
+{
+    if (!FFontHandle)
+        FFontHandle = std::make_unique<TFontHandle>(FFont);
+    return FFontHandle->Get();
+}
+
 void TLabel::FontChanged()
 {
+    FFontHandle.reset();
     AdjustBounds();
     Invalidate();
 }
@@ -42,9 +50,8 @@ void TLabel::AdjustBounds()
 {
     if (!FAutoSize)
         return;
-    TFontHandle font(FFont);
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font.Get());
+    HGDIOBJ old = SelectObject(dc, FontHandle());
     RECT r{0, 0, 0, 0};
     std::string text = FText.empty() ? std::string(" ") : FText;
     DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_EXPANDTABS | (ShowAccelChar ? 0u : DT_NOPREFIX));
@@ -64,8 +71,7 @@ void TLabel::Paint(HDC dc, const RECT& rect)
         FillRect(dc, &rect, brush);
         DeleteObject(brush);
     }
-    TFontHandle font(FFont);
-    HGDIOBJ old = SelectObject(dc, font.Get());
+    HGDIOBJ old = SelectObject(dc, FontHandle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(FEnabled ? FFont.Color : clGrayText));
     UINT align = FAlignment == taRightJustify ? DT_RIGHT : FAlignment == taCenter ? DT_CENTER : DT_LEFT;

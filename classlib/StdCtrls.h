@@ -3,6 +3,7 @@
 
 #include "Controls.h"
 
+#include <memory>
 #include <string>
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -31,6 +32,8 @@ class TLabel : public TGraphicControl
 
   private:
     void AdjustBounds();
+    HFONT FontHandle();
+    std::unique_ptr<TFontHandle> FFontHandle;
     bool FTransparent = false;
     TAlignment FAlignment = taLeftJustify;
     bool FAutoSize = true;

@@ -242,6 +242,22 @@ TEST_F(Controls, LaterDeclaredCoversEarlierAndHiddenOrDisabledCoversNothing)
                                                       "below click", "below click"}));
 }
 
+// What a link label builds on: the mouse entering and leaving a control without a window.
+TEST_F(Controls, MouseEnterAndLeaveReachControlsWithoutAWindow)
+{
+    std::vector<std::string> seen;
+    Form->imgAbove->OnMouseEnter = [&](TObject*) { seen.push_back("enter above"); };
+    Form->imgAbove->OnMouseLeave = [&](TObject*) { seen.push_back("leave above"); };
+    Form->lblText->OnMouseEnter = [&](TObject*) { seen.push_back("enter label"); };
+    Form->lblText->OnMouseLeave = [&](TObject*) { seen.push_back("leave label"); };
+    HWND h = Form->Handle();
+    SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(110, 15));
+    SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(112, 16));
+    SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(Form->lblText->Left() + 2, Form->lblText->Top() + 2));
+    SendMessageA(h, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"enter above", "leave above", "enter label", "leave label"}));
+}
+
 TEST_F(Controls, CursorOfAHotSpotAndTheWindowsHourglass)
 {
     HWND h = Form->Handle();
