@@ -1,3 +1,4 @@
+// clang-format off
 // Forms: top-level windows whose controls are declared as data beside the form class.
 //
 // How to write a form
@@ -7,7 +8,7 @@
 //    shift state and position inside the control; OnClose also the close action):
 //
 //        class TfrmDemo : public TForm {
-//        public:
+//          public:
 //            using TForm::TForm;
 //            static const TLayout Layout;           // the declared layout, see below
 //            TEdit* edtName = nullptr;              // filled from the layout
@@ -15,6 +16,7 @@
 //            void FormShow(TObject* Sender);
 //            void btnOkClick(TObject* Sender);
 //            void edtNameChange(TObject* Sender);
+//            void tmrPollTimer(TObject* Sender);
 //        };
 //
 // 2. Declare the layout as data in the form's .cpp. The form line holds the window's own
@@ -31,15 +33,27 @@
 //            TFormDecl("Demo").Position(100, 80).ClientSize(300, 120).Border(bsNone).Visible()
 //                .OnShow(&TfrmDemo::FormShow),
 //            {
-//                Ctl<TImage>("imgBack").Bounds(0, 0, 300, 120).Set([](TImage& i) { i.LoadPicture("DEMOBACK");
-//                }), Ctl<TLabel>("lblName").At(8, 8).Caption("Name:").Font(TFont{"Arial", 8, fsBold,
-//                clWhite}), Ctl(&TfrmDemo::edtName, "edtName").Bounds(8, 28, 200, 21).Hint("Your name")
+//                Ctl<TImage>("imgBack").Bounds(0, 0, 300, 120)
+//                    .Set([](TImage& i) { i.LoadPicture("DEMOBACK"); i.SetStretch(true); }),
+//                Ctl<TLabel>("lblName").At(8, 8).Caption("Name:")
+//                    .Font(TFont{"Arial", 8, fsBold, clWhite}).Set([](TLabel& l) { l.SetTransparent(true); }),
+//                Ctl(&TfrmDemo::edtName, "edtName").Bounds(8, 28, 200, 21).Hint("Your name")
 //                    .OnChange(&TfrmDemo::edtNameChange),
 //                Ctl(&TfrmDemo::btnOk, "btnOk").Bounds(8, 60, 75, 25).Caption("&Ok").Disabled()
 //                    .Set([](TButton& b) { b.Default = true; }).OnClick(&TfrmDemo::btnOkClick),
 //                Ctl<TTimer>("tmrPoll").Set([](TTimer& t) { t.SetInterval(1000); })
 //                    .OnTimer(&TfrmDemo::tmrPollTimer),
 //            }};
+//
+//    Declaration helpers: Parent, Bounds, At (position only; labels and pictures size
+//    themselves), Text/Caption, Hint, Cursor, Font, Color, Disabled, Hidden, SendToBack,
+//    TabOrder, Set (anything else, typed), PopupMenu/Images/Associate (other components by
+//    name), OnClick, OnChange, OnExit, OnMouseDown, OnMouseUp, OnTimer, OnPopup, OnException,
+//    and On(&TControlClass::OnEvent, &TfrmDemo::Handler) for any other event.
+//    Components: TImage, TPanel, TTimer (ExtCtrls.h); TLabel, TButton, TEdit, TMemo, TListBox,
+//    TCheckBox (StdCtrls.h); TListView, TProgressBar, TUpDown, TDateTimePicker (ComCtrls.h);
+//    TImageList (ImgList.h); TPopupMenu, TMenuItem (Menus.h); TShellTreeView (ShellCtrls.h);
+//    TApplicationEvents (Application.h).
 //
 // 3. Create it: Application->CreateForm(&frmDemo) (the first form created is the main form; the
 //    variable is set before OnCreate runs). Building runs the setters with every event still
@@ -49,6 +63,7 @@
 // Exceptions: an exception that escapes a handler goes to the application's exception handler
 // (Application->OnException, or a TApplicationEvents component's OnException bound in a layout);
 // the rest of that handler does not run and the message loop goes on.
+// clang-format on
 #pragma once
 
 #include "Application.h"
