@@ -199,6 +199,26 @@ TEST_F(MainWindowTest, EmptyStoredFolderGivesAnEmptyBox)
     EXPECT_EQ(f.edtDestination->Text(), "C:\\projects");
 }
 
+TEST_F(MainWindowTest, StoredFolderEqualToTheLayoutTextIsNotWrittenAgain)
+{
+    // Stored as an expandable text, which reads like a plain one: a write would make it REG_SZ.
+    Key.SetText("Source", SourceDir.Path());
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, Key.SectionPath().c_str(), 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    const char projects[] = "C:\\projects";
+    RegSetValueExA(key, "Destination", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(projects),
+                   sizeof projects);
+    TfrmMain& f = Create();
+    EXPECT_EQ(f.edtDestination->Text(), "C:\\projects");
+    DWORD type = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "Destination", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_EXPAND_SZ));
+    EXPECT_EQ(RegQueryValueExA(key, "Source", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    RegCloseKey(key);
+}
+
 TEST_F(MainWindowTest, ShowingResetsTheRunState)
 {
     StoreFolders();
