@@ -622,7 +622,8 @@ TEST_F(MainWindowTest, TitleStripDragsTheWindow)
     }
 }
 
-// The window as the screen shows it, its client area's pixels top-down.
+// The window's client area as it is drawn, pixels top-down. Read through the window's own DC,
+// so other test programs' windows over it on the shared display do not show.
 struct Screenshot {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
