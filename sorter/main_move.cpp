@@ -84,6 +84,9 @@ bool SameContent(const std::string& a, const std::string& b)
 // routine does. True when the file left its place.
 bool SendToDoubles(const std::string& file)
 {
+    // No doubles folder named: "\" + name would put the file into the root of the current drive.
+    if (DoubleDir.empty())
+        return false;
     const std::string target = WideToAnsi(DoubleDir) + "\\" + ExtractFileName(file);
     if (FileExists(target)) {
         if (SameFile(file, target) || !SameContent(file, target))
@@ -104,7 +107,8 @@ void MovePlanRow(const std::string& src, const std::string& folder, std::unorder
     if (!FileExists(src) || placed.count(UpperCase(src)))
         return;
     const std::wstring wideSrc = AnsiToWide(src);
-    const std::int32_t smallLimit = delFileSize * 1024;
+    // Counted wide: a limit stored far beyond what the options allow must not overflow.
+    const std::int64_t smallLimit = static_cast<std::int64_t>(delFileSize) * 1024;
     if (doDelFile && GetFileSizeOf(wideSrc) < smallLimit && !IsFileInUse(wideSrc))
         DeleteFileA(src.c_str());
     // A deleted file and a file in use both read as 0 here and go no further.

@@ -256,6 +256,32 @@ TEST_F(MoveTest, DoublesFollowTheSettings)
     }
 }
 
+TEST_F(MoveTest, WithoutADoublesFolderADoubleStaysForItsNextRow)
+{
+    const std::string name = "kadrelle-double-" + std::to_string(GetCurrentProcessId()) + ".mp3";
+    const std::string bytes = PutSource(name, "Mara");
+    TempDir::WriteFile(Music("Amra\\" + name), "kept in A");
+    DoubleDir.clear();
+    Plan({{Src(name), Music("Amra")}, {Src(name), Music("Mara")}});
+    Move();
+    EXPECT_EQ(Content(Music("Mara\\" + name)), bytes);
+    EXPECT_EQ(Content(Music("Amra\\" + name)), "kept in A");
+    EXPECT_FALSE(TempDir::Exists("\\" + name)) << "nothing goes to the root of the drive";
+    DeleteFileA(("\\" + name).c_str());
+}
+
+TEST_F(MoveTest, ALimitBeyondTheOptionsRangeCountsInFull)
+{
+    // 4,194,305 KB is past what 32 bits of bytes hold: the limit must not wrap round to 1 KB.
+    const std::string bytes = PutSource("song.mp3", "Mara", 2048);
+    doDelFile = true;
+    delFileSize = 4194305;
+    Plan({{Src("song.mp3"), Music("Mara")}});
+    Move();
+    EXPECT_FALSE(TempDir::Exists(Src("song.mp3")));
+    EXPECT_FALSE(TempDir::Exists(Music("Mara\\song.mp3")));
+}
+
 TEST_F(MoveTest, TheFirstRowWhoseFolderExistsDecides)
 {
     // MARA reaches Amra (61.25) and Mara (100): the sort plans both, Amra first.
