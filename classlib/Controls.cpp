@@ -651,18 +651,21 @@ bool TWinControl::HandleSetCursor(LPARAM lParam)
     POINT p;
     GetCursorPos(&p);
     ::ScreenToClient(FHandle, &p);
+    TCursor cursor = CursorAt(p);
+    if (cursor == crDefault)
+        return false;
+    ::SetCursor(CursorHandle(cursor));
+    return true;
+}
+
+TCursor TWinControl::CursorAt(POINT p) const
+{
     if (FOwnClass) {
         TGraphicControl* g = GraphicControlAt(p);
-        if (g && g->Cursor() != crDefault) {
-            ::SetCursor(CursorHandle(g->Cursor()));
-            return true;
-        }
+        if (g && g->Cursor() != crDefault)
+            return g->Cursor();
     }
-    if (FCursor != crDefault) {
-        ::SetCursor(CursorHandle(FCursor));
-        return true;
-    }
-    return false;
+    return FCursor;
 }
 
 TGraphicControl* TWinControl::GraphicControlAt(POINT p) const

@@ -249,6 +249,9 @@ class TWinControl : public TControl
     void Invalidate() override;
     void Update() override;
 
+    // The cursor this window shows at a client point: that of the graphic child there, else its
+    // own; crDefault leaves the choice to the parent window and then to the window class.
+    TCursor CursorAt(POINT p) const;
     // The topmost visible, enabled graphic child at a client point, or null.
     TGraphicControl* GraphicControlAt(POINT p) const;
     // The control object of one of the layer's windows, or null.

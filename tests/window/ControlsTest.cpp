@@ -258,29 +258,28 @@ TEST_F(Controls, MouseEnterAndLeaveReachControlsWithoutAWindow)
     EXPECT_EQ(seen, (std::vector<std::string>{"enter above", "leave above", "enter label", "leave label"}));
 }
 
+// Without moving the shared mouse pointer, which other tests running beside this one use.
 TEST_F(Controls, CursorOfAHotSpotAndTheWindowsHourglass)
 {
-    HWND h = Form->Handle();
-    auto cursorOver = [&](HWND target, int x, int y) {
-        POINT p{x, y};
-        ClientToScreen(h, &p);
-        SetCursorPos(p.x, p.y);
+    auto shown = [](HWND target) {
         SetCursor(nullptr);
         SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
                      MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         return GetCursor();
     };
-    HCURSOR hand = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND));
-    HCURSOR wait = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT));
-    EXPECT_EQ(cursorOver(h, 110, 15), hand);
-    EXPECT_NE(cursorOver(h, 50, 15), hand);
+    EXPECT_EQ(Form->CursorAt({110, 15}), crHandPoint);
+    EXPECT_EQ(Form->CursorAt({50, 15}), crDefault);
     Form->SetCursor(crHourGlass);
-    EXPECT_EQ(cursorOver(h, 50, 15), wait);
-    EXPECT_EQ(cursorOver(h, 110, 15), hand) << "a control's own cursor wins";
-    EXPECT_EQ(cursorOver(Form->memLog->Handle(), 20, 270), wait) << "a child without its own cursor";
+    EXPECT_EQ(Form->CursorAt({50, 15}), crHourGlass);
+    EXPECT_EQ(Form->CursorAt({110, 15}), crHandPoint) << "a control's own cursor wins";
+    Form->imgAbove->Hide();
+    EXPECT_EQ(Form->CursorAt({110, 15}), crHourGlass) << "a hidden control has no say";
+    HCURSOR wait = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT));
+    EXPECT_EQ(shown(Form->memLog->Handle()), wait) << "a child without its own cursor shows the window's";
     Form->lvRows->SetCursor(crArrow);
-    EXPECT_EQ(cursorOver(Form->lvRows->Handle(), 20, 100),
-              LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+    EXPECT_EQ(shown(Form->lvRows->Handle()), LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+    Form->SetCursor(crDefault);
+    EXPECT_NE(shown(Form->memLog->Handle()), wait);
 }
 
 TEST_F(Controls, HintsBecomeToolTips)
@@ -402,7 +401,11 @@ TEST_F(Controls, PopupShowsItsItemsWithShortcutsAndStates)
     TTimer reader(Form.get());
     reader.SetInterval(30);
     reader.OnTimer = [&](TObject*) {
-        HWND menuWindow = FindWindowA("#32768", nullptr);
+        HWND menuWindow = nullptr;
+        while ((menuWindow = FindWindowExA(nullptr, menuWindow, "#32768", nullptr)) != nullptr)
+            if (GetWindowThreadProcessId(menuWindow, nullptr) == GetCurrentThreadId() &&
+                IsWindowVisible(menuWindow))
+                break;
         if (!menuWindow || !items.empty())
             return;
         auto menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
@@ -574,7 +577,11 @@ TEST_F(Controls, MessageDlgIsACentredModalBoxWithNamedButtons)
     presser.SetInterval(50);
     HWND formHandle = Form->Handle();
     presser.OnTimer = [&](TObject*) {
-        HWND box = FindWindowA("#32770", "Confirm");
+        // This thread's box: tests beside this one may show boxes of their own.
+        HWND box = nullptr;
+        while ((box = FindWindowExA(nullptr, box, "#32770", "Confirm")) != nullptr)
+            if (GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId())
+                break;
         if (!box || seen.found)
             return;
         seen.found = true;
