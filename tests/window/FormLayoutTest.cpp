@@ -321,4 +321,38 @@ TEST_F(FormLayout, ClosingTheMainFormEndsTheMessageLoop)
     main->OnClose = nullptr;
 }
 
+// The window styles each declared form kind gets from the system.
+TEST_F(FormLayout, BorderStyleStayOnTopAndPlaceComeFromTheFormDeclaration)
+{
+    struct Case {
+        TFormDecl Decl;
+        bool Caption, ToolWindow, TopMost;
+    };
+    const Case cases[] = {
+        {TFormDecl("none").Border(bsNone).ClientSize(120, 80), false, false, false},
+        {TFormDecl("on top").Border(bsNone).StayOnTop().ClientSize(120, 80), false, false, true},
+        {TFormDecl("tool").Border(bsToolWindow).StayOnTop().ClientSize(206, 337), true, true, true},
+        {TFormDecl("single").Border(bsSingle).ClientSize(120, 80), true, false, false},
+    };
+    for (const Case& c : cases) {
+        TForm form(Application);
+        form.Build(TLayout{c.Decl, {}});
+        LONG style = GetWindowLongA(form.Handle(), GWL_STYLE),
+             ex = GetWindowLongA(form.Handle(), GWL_EXSTYLE);
+        SCOPED_TRACE(form.Text());
+        EXPECT_EQ((style & WS_CAPTION) == WS_CAPTION, c.Caption);
+        EXPECT_EQ((ex & WS_EX_TOOLWINDOW) != 0, c.ToolWindow);
+        EXPECT_EQ((ex & WS_EX_TOPMOST) != 0, c.TopMost);
+        EXPECT_FALSE(IsWindowVisible(form.Handle())) << "hidden unless declared visible";
+        RECT client;
+        GetClientRect(form.Handle(), &client);
+        EXPECT_EQ(client.right, form.ClientWidth());
+        EXPECT_EQ(form.ClientWidth(), c.Caption && c.ToolWindow ? 206 : 120);
+    }
+    TForm centred(Application);
+    centred.Build(TLayout{TFormDecl("centred").Border(bsNone).ClientSize(200, 100).CenterOnScreen(), {}});
+    EXPECT_EQ(centred.Left(), (GetSystemMetrics(SM_CXSCREEN) - 200) / 2);
+    EXPECT_EQ(centred.Top(), (GetSystemMetrics(SM_CYSCREEN) - 100) / 2);
+}
+
 } // namespace
