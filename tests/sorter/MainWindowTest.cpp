@@ -151,6 +151,11 @@ class MainWindowTest : public ::testing::Test
     TempDir DestinationDir;
 };
 
+// Tests that move the mouse cursor, which every program on the display shares: they run alone.
+class MainWindowSerial : public MainWindowTest
+{
+};
+
 // The controls the busy state switches on and off.
 std::vector<TControl*> BusyControls(TfrmMain& f)
 {
@@ -455,7 +460,7 @@ void ClickTreeItem(TShellTreeView& tree, HTREEITEM item)
     PostMessageA(tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
 }
 
-TEST_F(MainWindowTest, TreeClickFillsTheBoxOfTheBrowseTarget)
+TEST_F(MainWindowSerial, TreeClickFillsTheBoxOfTheBrowseTarget)
 {
     TempDir picked;
     StoreFolders();
@@ -494,7 +499,7 @@ TEST_F(MainWindowTest, TreeClickFillsTheBoxOfTheBrowseTarget)
     }
 }
 
-TEST_F(MainWindowTest, TreeClickWithoutAFolderChangesNothing)
+TEST_F(MainWindowSerial, TreeClickWithoutAFolderChangesNothing)
 {
     StoreFolders();
     TfrmMain& f = Create();
@@ -595,7 +600,7 @@ TEST_F(MainWindowTest, EscapedExceptionRefreshesAndEnablesTheControls)
     EXPECT_TRUE(f.Visible());
 }
 
-TEST_F(MainWindowTest, TitleStripDragsTheWindow)
+TEST_F(MainWindowSerial, TitleStripDragsTheWindow)
 {
     StoreFolders();
     TfrmMain& f = Create();
