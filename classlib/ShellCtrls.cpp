@@ -7,12 +7,18 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
 {
 
 const UINT WM_SHELLCHANGED = WM_APP + 0x5348;
+const UINT WM_FOLDERCHANGED = WM_APP + 0x5349;
+const UINT_PTR RefreshTimer = 0x5348; // an id of our own among the control's timers
+const UINT RefreshDelay = 200;
 
 // Owns a COM interface pointer.
 template <class T> class TComPtr
@@ -76,6 +82,92 @@ class TQuietErrors
 
 } // namespace
 
+// Waits on the system's change notices for a set of folders and posts a message to the tree when
+// one of them gains, loses or renames a subfolder. It runs no other code.
+class TShellTreeView::TFolderWatcher
+{
+  public:
+    TFolderWatcher(HWND target, UINT message) : FTarget(target), FMessage(message)
+    {
+        FWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        if (!FWake)
+            RaiseLastOSError();
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TFolderWatcher()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+        }
+        SetEvent(FWake);
+        FThread.join();
+        CloseHandle(FWake);
+    }
+    TFolderWatcher(const TFolderWatcher&) = delete;
+    TFolderWatcher& operator=(const TFolderWatcher&) = delete;
+
+    void SetFolders(std::vector<std::string> folders)
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FFolders = std::move(folders);
+            FFoldersChanged = true;
+        }
+        SetEvent(FWake);
+    }
+    // The tree took the last message: the next change may post again.
+    void Acknowledge() { FPosted = false; }
+
+  private:
+    void Run()
+    {
+        std::vector<HANDLE> watches;
+        for (;;) {
+            std::vector<HANDLE> waits{FWake};
+            waits.insert(waits.end(), watches.begin(), watches.end());
+            DWORD r = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, INFINITE);
+            if (r == WAIT_OBJECT_0) {
+                std::lock_guard<std::mutex> lock(FMutex);
+                if (FStop)
+                    break;
+                if (FFoldersChanged) {
+                    FFoldersChanged = false;
+                    for (HANDLE h : watches)
+                        FindCloseChangeNotification(h);
+                    watches.clear();
+                    for (const std::string& folder : FFolders) {
+                        if (watches.size() + 1 >= MAXIMUM_WAIT_OBJECTS)
+                            break;
+                        HANDLE h =
+                            FindFirstChangeNotificationA(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_DIR_NAME);
+                        if (h != INVALID_HANDLE_VALUE)
+                            watches.push_back(h);
+                    }
+                }
+            } else if (r > WAIT_OBJECT_0 && r < WAIT_OBJECT_0 + waits.size()) {
+                FindNextChangeNotification(waits[r - WAIT_OBJECT_0]);
+                if (!FPosted.exchange(true))
+                    PostMessageA(FTarget, FMessage, 0, 0);
+            } else {
+                Sleep(100); // a watched folder went away; the tree sends a new list after its refresh
+            }
+        }
+        for (HANDLE h : watches)
+            FindCloseChangeNotification(h);
+    }
+
+    HWND FTarget;
+    UINT FMessage;
+    HANDLE FWake = nullptr;
+    std::thread FThread;
+    std::mutex FMutex;
+    std::vector<std::string> FFolders;
+    bool FFoldersChanged = false;
+    bool FStop = false;
+    std::atomic<bool> FPosted{false};
+};
+
 struct TShellTreeView::TNode {
     explicit TNode(PIDLIST_ABSOLUTE pidl) : Pidl(pidl) {}
     ~TNode() { ILFree(Pidl); }
@@ -96,11 +188,13 @@ TShellTreeView::TShellTreeView(TComponent* owner, TWinControl* parent) : TWinCon
         SHGetFileInfoA("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
     if (images)
         TreeView_SetImageList(FHandle, images, TVSIL_NORMAL);
+    FWatcher = std::make_unique<TFolderWatcher>(FHandle, WM_FOLDERCHANGED);
     Rebuild();
 }
 
 TShellTreeView::~TShellTreeView()
 {
+    FWatcher.reset();
     if (FNotifyId)
         SHChangeNotifyDeregister(FNotifyId);
     // The nodes are freed by the delete notices, which need the control still attached.
@@ -277,6 +371,32 @@ void TShellTreeView::RefreshBranch(HTREEITEM item)
         RefreshBranch(c);
 }
 
+void TShellTreeView::ScheduleRefresh()
+{
+    SetTimer(FHandle, RefreshTimer, RefreshDelay, nullptr);
+}
+
+void TShellTreeView::UpdateWatch()
+{
+    if (!FWatcher)
+        return;
+    std::vector<std::string> folders;
+    std::vector<HTREEITEM> pending{TreeView_GetRoot(FHandle)};
+    while (!pending.empty()) {
+        HTREEITEM item = pending.back();
+        pending.pop_back();
+        TNode* node = NodeOf(item);
+        if (!node || !node->Filled || !(TreeView_GetItemState(FHandle, item, TVIS_EXPANDED) & TVIS_EXPANDED))
+            continue;
+        char path[MAX_PATH] = {};
+        if (SHGetPathFromIDListA(node->Pidl, path))
+            folders.push_back(path);
+        for (HTREEITEM c = TreeView_GetChild(FHandle, item); c; c = TreeView_GetNextSibling(FHandle, c))
+            pending.push_back(c);
+    }
+    FWatcher->SetFolders(std::move(folders));
+}
+
 void TShellTreeView::Refresh()
 {
     TNode* before = NodeOf(Selected());
@@ -290,6 +410,7 @@ void TShellTreeView::Refresh()
         throw;
     }
     FRefreshing = false;
+    UpdateWatch();
     // A selected folder that went away leaves its parent selected: that is a change.
     TNode* after = NodeOf(Selected());
     bool changed =
@@ -409,6 +530,11 @@ bool TShellTreeView::Notify(NMHDR* header, LRESULT& result)
         result = FALSE;
         return true;
     }
+    case TVN_ITEMEXPANDEDA:
+    case TVN_ITEMEXPANDEDW:
+        if (!FRefreshing)
+            UpdateWatch();
+        return true;
     case TVN_GETDISPINFOA:
     case TVN_GETDISPINFOW: {
         TVITEMA& item = reinterpret_cast<NMTVDISPINFOA*>(header)->item;
@@ -459,6 +585,17 @@ LRESULT TShellTreeView::WndProc(UINT msg, WPARAM wParam, LPARAM lParam)
                                                 &pidls, &event);
         if (lock)
             SHChangeNotification_Unlock(lock);
+        ScheduleRefresh();
+        return 0;
+    }
+    if (msg == WM_FOLDERCHANGED) {
+        if (FWatcher)
+            FWatcher->Acknowledge();
+        ScheduleRefresh();
+        return 0;
+    }
+    if (msg == WM_TIMER && wParam == RefreshTimer) {
+        KillTimer(FHandle, RefreshTimer);
         Refresh();
         return 0;
     }

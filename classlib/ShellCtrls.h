@@ -1,10 +1,15 @@
 // A folder tree of the shell namespace: folders only, rooted at the Desktop or My Computer, with
-// the shell's icons, filled as its branches open, refreshed on the shell's change notices.
+// the shell's icons, filled as its branches open. It refreshes itself on the shell's change
+// notices and when a subfolder of an open branch is made, removed or renamed by any program (a
+// worker thread of its own watches the open folders; it only wakes the tree, which refreshes
+// on its own thread).
 #pragma once
 
 #include "Controls.h"
 
 #include <shlobj.h>
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -59,6 +64,13 @@ class TShellTreeView : public TWinControl
     void Rebuild();
     // Selects the folder whose icon or name lies at a client point.
     void SelectAt(POINT client);
+    // Watches the file-system folders of the open branches from now on.
+    void UpdateWatch();
+    // Refreshes a moment later, so a burst of changes costs one refresh.
+    void ScheduleRefresh();
+
+    class TFolderWatcher;
+    std::unique_ptr<TFolderWatcher> FWatcher;
 
     TShellRoot FRoot = rfMyComputer;
     ULONG FNotifyId = 0;

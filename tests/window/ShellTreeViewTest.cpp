@@ -151,6 +151,25 @@ TEST_F(ShellTree, ShowsNewFoldersOnTheShellsNoticeAndOnRefresh)
     EXPECT_EQ(Form->Changes, changes) << "a refresh is no change of selection";
 }
 
+// A program that makes or removes a folder tells no one: the tree's own watch sees it.
+TEST_F(ShellTree, ShowsFoldersThatAnyProgramMakesOrRemovesInAnOpenBranch)
+{
+    ASSERT_TRUE(Form->Tree->SelectPath(Dir.Path()));
+    TreeView_Expand(Tree(), TreeView_GetSelection(Tree()), TVE_EXPAND);
+    Pump(50);
+    auto children = [&] {
+        HTREEITEM d = TreeView_GetSelection(Tree());
+        return d ? ChildTexts(Tree(), d) : std::vector<std::string>{};
+    };
+    ASSERT_TRUE(CreateDirectoryA((Dir / "Doors").c_str(), nullptr));
+    EXPECT_TRUE(PumpUntil([&] {
+        return children() == std::vector<std::string>{"Abba", "Beatles", "Doors"};
+    }));
+    ASSERT_TRUE(RemoveDirectoryA((Dir / "Abba").c_str()));
+    EXPECT_TRUE(PumpUntil([&] { return children() == std::vector<std::string>{"Beatles", "Doors"}; }));
+    EXPECT_EQ(lstrcmpiA(Form->Tree->SelectedPath().c_str(), Dir.Path().c_str()), 0);
+}
+
 TEST_F(ShellTree, RootedAtTheDesktop)
 {
     Form->Tree->SetRoot(rfDesktop);
