@@ -60,6 +60,9 @@ class TApplication : public TComponent
     // Handles the messages waiting now, without throttling.
     void HandleMessages();
     static constexpr DWORD ProcessMessagesInterval = 10;
+    // True when ProcessMessages would handle the waiting messages now rather than return at once,
+    // so a loop can first bring up to date what they would paint.
+    bool ProcessMessagesDue() const { return GetTickCount() - FLastProcess >= ProcessMessagesInterval; }
     void Terminate();
     bool Terminated() const { return FTerminated; }
 

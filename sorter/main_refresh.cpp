@@ -41,11 +41,46 @@ std::string NameOfFile(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void ShowProgress(TMemo& details, const char* what, int done, int total)
+// The progress line of a refresh loop. Updating a memo costs about a millisecond, more than
+// reading a tag, so Details takes the latest line only when it can be seen: right before pending
+// messages are handled (the only time the window paints or another handler runs) and when the
+// loop is left, also by an error. The user sees what an update on every row would show.
+class TProgressLine
 {
-    details.Lines.Clear();
-    details.Lines.Add(what + IntToStr(done) + "/" + IntToStr(total));
-}
+  public:
+    explicit TProgressLine(TMemo& details) : FDetails(details) {}
+    ~TProgressLine() { Show(); }
+    TProgressLine(const TProgressLine&) = delete;
+    TProgressLine& operator=(const TProgressLine&) = delete;
+
+    void Set(const char* what, int done, int total)
+    {
+        FLine = what + IntToStr(done) + "/" + IntToStr(total);
+        FPending = true;
+    }
+    // Lets pending messages run (throttled by the application), the latest line shown first.
+    void ProcessMessages()
+    {
+        if (!Application->ProcessMessagesDue())
+            return;
+        Show();
+        Application->ProcessMessages();
+    }
+
+  private:
+    void Show()
+    {
+        if (!FPending)
+            return;
+        FPending = false;
+        FDetails.Lines.Clear();
+        FDetails.Lines.Add(FLine);
+    }
+
+    TMemo& FDetails;
+    std::string FLine;
+    bool FPending = false;
+};
 
 } // namespace
 
@@ -69,10 +104,11 @@ void TfrmMain::Refresh()
         if (DirectoryExists(destination)) {
             const auto folders = GetDirList(AnsiToWide(destination));
             const int n = folders->Count();
+            TProgressLine progress(*Details);
             // The first entry is the destination folder itself, which gets no row.
             for (int k = 0; k <= n - 2; ++k) {
-                ShowProgress(*Details, "Folders: ", k, n);
-                Application->ProcessMessages();
+                progress.Set("Folders: ", k, n);
+                progress.ProcessMessages();
                 if (AbortFlag)
                     break;
                 const std::string& folder = (*folders)[k + 1];
@@ -84,9 +120,10 @@ void TfrmMain::Refresh()
         if (DirectoryExists(source)) {
             const auto files = GetFileList(AnsiToWide(source), L".mp3");
             const int n = files->Count();
+            TProgressLine progress(*Details);
             for (int k = 0; k < n && !AbortFlag; ++k) {
-                ShowProgress(*Details, "Files: ", k, n);
-                Application->ProcessMessages();
+                progress.Set("Files: ", k, n);
+                progress.ProcessMessages();
                 if (AbortFlag)
                     break;
                 const std::string& file = (*files)[k];

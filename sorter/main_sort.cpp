@@ -31,15 +31,12 @@ struct TCaseBlindLess {
 // search the list box once per source row. Only the sort adds names; "Delete" removes them here too.
 std::unique_ptr<std::set<std::string, TCaseBlindLess>> ListedProposals;
 
-// Lets pending messages run at most every ProcessMessagesInterval ms and tells whether it did, so
-// the matcher reads again what a handler may have changed.
-DWORD LastPump = 0;
+// Lets pending messages run when the application's throttle allows and tells whether they did,
+// so the matcher reads again what a handler may have changed.
 bool PumpMessages()
 {
-    const DWORD now = GetTickCount();
-    if (now - LastPump < TApplication::ProcessMessagesInterval)
+    if (!Application->ProcessMessagesDue())
         return false;
-    LastPump = now;
     Application->ProcessMessages();
     return true;
 }

@@ -221,11 +221,10 @@ TEST_F(RefreshSortTest, RefreshListsFoldersAndFilesWithKeysAndTitles)
 
     EXPECT_EQ(Rows(*F->ListDestination),
               (std::vector<Row>{{Dest("Lena Vorn"), {"Lena Vorn"}, 0}, {Dest("Mara"), {"Mara"}, 0}}));
-    EXPECT_EQ(Rows(*F->ListSource),
-              (std::vector<Row>{{Src("Mara - Sea.mp3"), {"MARA", ""}, 1},
-                                {Src("Mara.mp3"), {"MARA.MP3", ""}, 1},
-                                {Src("Ode.MP3"), {"ODE ENSEMBLE", "sea Of LIGHTS"}, 1},
-                                {Src("track01.mp3"), {"LENA VORN", "Rain"}, 1}}));
+    EXPECT_EQ(Rows(*F->ListSource), (std::vector<Row>{{Src("Mara - Sea.mp3"), {"MARA", ""}, 1},
+                                                      {Src("Mara.mp3"), {"MARA.MP3", ""}, 1},
+                                                      {Src("Ode.MP3"), {"ODE ENSEMBLE", "sea Of LIGHTS"}, 1},
+                                                      {Src("track01.mp3"), {"LENA VORN", "Rain"}, 1}}));
     EXPECT_EQ(F->Details->Lines.Count(), 0);
     EXPECT_FALSE(RefreshBusy);
     EXPECT_FALSE(F->btnVerplaats->Enabled());
@@ -236,6 +235,9 @@ TEST_F(RefreshSortTest, RefreshListsFoldersAndFilesWithKeysAndTitles)
     EXPECT_EQ(F->ListDestination->Cursor(), crDefault);
 }
 
+// The progress lines that reached Details, in order, each alone in the memo. Details takes a line
+// only when it can be seen (when pending messages run, and when its loop ends), so some rows'
+// lines are skipped; the last one of each loop always shows.
 TEST_F(RefreshSortTest, RefreshReportsOneProgressLineAtATime)
 {
     Folder("A");
@@ -244,13 +246,32 @@ TEST_F(RefreshSortTest, RefreshReportsOneProgressLineAtATime)
     for (const char* name : {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"})
         Mp3(name, "Some Artist");
     MemoLineRecorder details(*F->Details);
+    std::vector<int> linesInMemo;
+    details.OnLine = [&](const std::string& line) {
+        if (line.compare(0, 6, "Files:") == 0 || line.compare(0, 8, "Folders:") == 0)
+            linesInMemo.push_back(F->Details->Lines.Count());
+    };
 
     F->Refresh();
 
-    EXPECT_EQ(details.Starting("Folders: "),
-              (std::vector<std::string>{"Folders: 0/4", "Folders: 1/4", "Folders: 2/4"}));
-    EXPECT_EQ(details.Starting("Files: "), (std::vector<std::string>{"Files: 0/5", "Files: 1/5", "Files: 2/5",
-                                                                     "Files: 3/5", "Files: 4/5"}));
+    const auto inOrderEndingWith = [](const std::vector<std::string>& seen,
+                                      const std::vector<std::string>& all) {
+        size_t next = 0;
+        for (const std::string& line : seen) {
+            while (next < all.size() && all[next] != line)
+                ++next;
+            if (next == all.size())
+                return false;
+            ++next;
+        }
+        return !seen.empty() && seen.back() == all.back();
+    };
+    EXPECT_TRUE(
+        inOrderEndingWith(details.Starting("Folders: "), {"Folders: 0/4", "Folders: 1/4", "Folders: 2/4"}));
+    EXPECT_TRUE(inOrderEndingWith(details.Starting("Files: "),
+                                  {"Files: 0/5", "Files: 1/5", "Files: 2/5", "Files: 3/5", "Files: 4/5"}));
+    EXPECT_EQ(linesInMemo, std::vector<int>(linesInMemo.size(), 1));
+    EXPECT_EQ(F->Details->Lines.Count(), 0);
 }
 
 TEST_F(RefreshSortTest, DestinationWithoutFoldersGivesNoRowsAndNoFolderLine)
@@ -303,27 +324,32 @@ TEST_F(RefreshSortTest, DamagedTagGivesAFileNameRowAndTheRefreshGoesOn)
 
 TEST_F(RefreshSortTest, AbortDuringTheFolderRowsKeepsThemAndSkipsTheFiles)
 {
-    Folder("A");
-    Folder("B");
-    Folder("C");
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        Folder(name);
     Mp3("a.mp3", "Mara");
     MemoLineRecorder details(*F->Details);
-    details.OnLine = [this](const std::string& line) {
-        if (line == "Folders: 1/4")
+    // Abort as soon as a progress line shows, that is when the window can react to a click.
+    int rowsAtAbort = -1;
+    details.OnLine = [&](const std::string& line) {
+        if (line.compare(0, 8, "Folders:") == 0 && rowsAtAbort < 0) {
+            rowsAtAbort = F->ListDestination->Count();
             F->imgannulerenClick(nullptr);
+        }
     };
 
     F->Refresh();
 
-    EXPECT_EQ(Rows(*F->ListDestination), (std::vector<Row>{{Dest("A"), {"A"}, 0}}));
+    ASSERT_GE(rowsAtAbort, 0);
+    EXPECT_EQ(F->ListDestination->Count(), rowsAtAbort) << "the rows made so far stay, no more follow";
     EXPECT_EQ(F->ListSource->Count(), 0);
     EXPECT_FALSE(RefreshBusy);
     EXPECT_TRUE(AbortFlag);
+    EXPECT_EQ(F->Details->Lines.Count(), 0);
 
     details.OnLine = nullptr;
     F->Refresh();
     EXPECT_FALSE(AbortFlag);
-    EXPECT_EQ(F->ListDestination->Count(), 3);
+    EXPECT_EQ(F->ListDestination->Count(), 5);
     EXPECT_EQ(F->ListSource->Count(), 1);
 }
 
@@ -342,29 +368,39 @@ TEST_F(RefreshSortTest, RefreshInsideARunningOneOnlySwitchesTheButtons)
 
 TEST_F(RefreshSortTest, RefreshNestedInAnAbortedOneRunsInFull)
 {
-    Mp3("a.mp3", "Mara");
-    Mp3("b.mp3", "Tides");
-    Mp3("c.mp3", "Harbour");
+    const std::vector<std::string> files = {"a.mp3", "b.mp3", "c.mp3"};
+    for (const std::string& name : files)
+        Mp3(name, "Some Artist");
     MemoLineRecorder details(*F->Details);
-    bool nested = false;
+    int outerRowsBefore = -1;
     details.OnLine = [&](const std::string& line) {
-        if (line == "Files: 1/3" && !nested) {
-            nested = true;
-            // Abort, then a folder-tree click refreshes again before the running refresh looks.
-            F->imgannulerenClick(nullptr);
-            F->Refresh();
+        if (line.compare(0, 6, "Files:") != 0) {
+            // The walk's lines: slow enough that the first row lets messages through.
+            Sleep(TApplication::ProcessMessagesInterval + 5);
+            return;
         }
+        if (outerRowsBefore >= 0)
+            return;
+        outerRowsBefore = F->ListSource->Count();
+        // Abort, then a folder-tree click refreshes again before the running refresh looks.
+        F->imgannulerenClick(nullptr);
+        F->Refresh();
     };
 
     F->Refresh();
 
     // The inner refresh listed all three; the outer one, finding the stop cleared, went on with
     // its own remaining rows.
+    ASSERT_GE(outerRowsBefore, 0);
+    std::vector<std::string> expected;
+    for (const std::string& name : files)
+        expected.push_back(Src(name));
+    for (size_t i = static_cast<size_t>(outerRowsBefore); i < files.size(); ++i)
+        expected.push_back(Src(files[i]));
     std::vector<std::string> captions;
     for (const Row& row : Rows(*F->ListSource))
         captions.push_back(row.caption);
-    EXPECT_EQ(captions, (std::vector<std::string>{Src("a.mp3"), Src("b.mp3"), Src("c.mp3"), Src("b.mp3"),
-                                                  Src("c.mp3")}));
+    EXPECT_EQ(captions, expected);
     EXPECT_FALSE(RefreshBusy);
     EXPECT_FALSE(AbortFlag);
 }
