@@ -2,7 +2,9 @@
 # Times the main road on a large collection under Wine: the list refresh, the sort and the move of
 # 10,000 small tagged MP3 files against 1,000 artist folders, next to a plain pass that opens every
 # source file and reads its first 4 KB, and the move's throughput next to CopyFileA of the same
-# files. Arguments (optional): the number of files and of artist folders.
+# files. Arguments (optional): the number of files and of artist folders. Every Wine program of a
+# prefix shares one wineserver, so tests running meanwhile slow the figures; KADRELLE_WINEPREFIX
+# names a prefix of the bench's own (made on first use).
 set -eo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
