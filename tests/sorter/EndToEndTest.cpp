@@ -203,8 +203,9 @@ std::string TextOf(HWND window)
         return "<no answer>";
     std::string text(length + 1, '\0');
     DWORD_PTR copied = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG,
-                        5000, &copied);
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]),
+                             SMTO_ABORTIFHUNG, 5000, &copied))
+        return "<no answer>";
     text.resize(copied);
     return text;
 }
@@ -388,14 +389,22 @@ TEST(Kadrelle, SortsAndMovesTheSourceTreeLikeAUserWould)
     EXPECT_EQ(rows, expectedRows);
 
     PostMessageA(moveFiles, BM_CLICK, 0, 0);
-    // The move ends with the sort of what is left and an empty details box.
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const HWND list = VisibleList(main);
-            return IsWindowEnabled(startSort) && TextOf(details).empty() && list && ListCount(list) > 0;
-        },
-        std::chrono::seconds(60), program, 3))
-        << "the move did not end; details: " << TextOf(details);
+    // The move ends with the sort of what is left, which matches no folder: the plan holds only
+    // the no-match row, and the details box is empty.
+    const auto finalPlan = [&] {
+        const HWND list = VisibleList(main);
+        return list && ListCount(list) == 1 &&
+               ListCell(program.Process(), list, 0, 0) == "No corresponding artists found";
+    };
+    const bool ended =
+        WaitFor([&] { return IsWindowEnabled(startSort) && TextOf(details).empty() && finalPlan(); },
+                std::chrono::seconds(60), program, 3);
+    EXPECT_TRUE(ended) << "the move did not end as expected; details: \"" << TextOf(details)
+                       << "\", plan rows: " << (VisibleList(main) ? ListCount(VisibleList(main)) : -1)
+                       << ", first row: \""
+                       << (VisibleList(main) ? ListCell(program.Process(), VisibleList(main), 0, 0) : "")
+                       << "\", Move files enabled: " << (IsWindowEnabled(moveFiles) != FALSE);
+    EXPECT_FALSE(IsWindowEnabled(moveFiles));
 
     for (const auto& file : files) {
         const std::string started = source + "\\" + file.Source;
@@ -414,11 +423,4 @@ TEST(Kadrelle, SortsAndMovesTheSourceTreeLikeAUserWould)
     EXPECT_EQ(Content(destination + "\\Harbor\\dup.mp3"), keeper)
         << "the file already there must stay as it was";
     EXPECT_EQ(Content(source + "\\notes.txt"), "not music");
-
-    // What is left matches no folder: the plan holds only the no-match row.
-    const HWND planAfter = VisibleList(main);
-    ASSERT_TRUE(planAfter);
-    ASSERT_EQ(ListCount(planAfter), 1);
-    EXPECT_EQ(ListCell(program.Process(), planAfter, 0, 0), "No corresponding artists found");
-    EXPECT_FALSE(IsWindowEnabled(moveFiles));
 }
