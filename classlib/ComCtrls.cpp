@@ -57,7 +57,7 @@ void TListView::CountChanged()
         return;
     FCountDirty = true;
     if (FUpdating == 0)
-        SetTimer(FHandle, CountSyncTimer, CountSyncDelay, nullptr);
+        SetTimer(FHandle, CountSyncTimer, FSyncDelay, nullptr);
 }
 
 void TListView::SyncCount()
@@ -67,7 +67,11 @@ void TListView::SyncCount()
     FSyncing = true;
     FCountDirty = false;
     KillTimer(FHandle, CountSyncTimer);
+    const DWORD start = GetTickCount();
     DefaultHandler(LVM_SETITEMCOUNT, FItems.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    // A shown list with many rows takes tens of milliseconds per count: a loop that keeps adding
+    // rows spends at most about a fifth of its time here.
+    FSyncDelay = std::max<UINT>(CountSyncDelay, 4 * (GetTickCount() - start));
     FSyncing = false;
 }
 

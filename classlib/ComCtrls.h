@@ -17,8 +17,9 @@ struct TListItem {
 // A report-style list view. The rows live here and the control asks for what it shows (a
 // virtual list), so tens of thousands of rows fill fast. A row changed after Add shows its new
 // contents when the list next paints; call UpdateItem to paint it at once. New rows reach the
-// control in batches: at the latest after CountSyncDelay ms, or as soon as anything but painting
-// and mouse movement asks the control (a row count changes its scroll bars, which is slow).
+// control in batches: at the latest after CountSyncDelay ms (longer where setting the count is
+// slow), or as soon as anything but painting and mouse movement asks the control (a row count
+// changes its scroll bars, which is slow).
 class TListView : public TWinControl
 {
   public:
@@ -61,6 +62,7 @@ class TListView : public TWinControl
     void CountChanged();
     void SyncCount();
     bool FCountDirty = false;
+    UINT FSyncDelay = CountSyncDelay;
     bool FSyncing = false;
     std::deque<TListItem> FItems;
     TImageList* FImages = nullptr;

@@ -8,6 +8,7 @@
 #include "FileUtils.h"
 #include "ID3Engine.h"
 #include "main_artist.h"
+#include "main_details.h"
 #include "main_files.h"
 #include "main_state.h"
 
@@ -41,46 +42,10 @@ std::string NameOfFile(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The progress line of a refresh loop. Updating a memo costs about a millisecond, more than
-// reading a tag, so Details takes the latest line only when it can be seen: right before pending
-// messages are handled (the only time the window paints or another handler runs) and when the
-// loop is left, also by an error. The user sees what an update on every row would show.
-class TProgressLine
+std::string ProgressLine(const char* what, int done, int total)
 {
-  public:
-    explicit TProgressLine(TMemo& details) : FDetails(details) {}
-    ~TProgressLine() { Show(); }
-    TProgressLine(const TProgressLine&) = delete;
-    TProgressLine& operator=(const TProgressLine&) = delete;
-
-    void Set(const char* what, int done, int total)
-    {
-        FLine = what + IntToStr(done) + "/" + IntToStr(total);
-        FPending = true;
-    }
-    // Lets pending messages run (throttled by the application), the latest line shown first.
-    void ProcessMessages()
-    {
-        if (!Application->ProcessMessagesDue())
-            return;
-        Show();
-        Application->ProcessMessages();
-    }
-
-  private:
-    void Show()
-    {
-        if (!FPending)
-            return;
-        FPending = false;
-        FDetails.Lines.Clear();
-        FDetails.Lines.Add(FLine);
-    }
-
-    TMemo& FDetails;
-    std::string FLine;
-    bool FPending = false;
-};
+    return what + IntToStr(done) + "/" + IntToStr(total);
+}
 
 } // namespace
 
@@ -102,13 +67,13 @@ void TfrmMain::Refresh()
 
         const std::string destination = edtDestination->Text();
         if (DirectoryExists(destination)) {
-            const auto folders = GetDirList(AnsiToWide(destination));
+            TDeferredDetails details(*Details);
+            const auto folders = ::GetDirList(AnsiToWide(destination), details.Host(AbortFlag));
             const int n = folders->Count();
-            TProgressLine progress(*Details);
             // The first entry is the destination folder itself, which gets no row.
             for (int k = 0; k <= n - 2; ++k) {
-                progress.Set("Folders: ", k, n);
-                progress.ProcessMessages();
+                details.Show(ProgressLine("Folders: ", k, n));
+                details.ProcessMessages();
                 if (AbortFlag)
                     break;
                 const std::string& folder = (*folders)[k + 1];
@@ -118,12 +83,12 @@ void TfrmMain::Refresh()
 
         const std::string source = edtSource->Text();
         if (DirectoryExists(source)) {
-            const auto files = GetFileList(AnsiToWide(source), L".mp3");
+            TDeferredDetails details(*Details);
+            const auto files = ::GetFileList(AnsiToWide(source), L".mp3", details.Host(AbortFlag));
             const int n = files->Count();
-            TProgressLine progress(*Details);
             for (int k = 0; k < n && !AbortFlag; ++k) {
-                progress.Set("Files: ", k, n);
-                progress.ProcessMessages();
+                details.Show(ProgressLine("Files: ", k, n));
+                details.ProcessMessages();
                 if (AbortFlag)
                     break;
                 const std::string& file = (*files)[k];

@@ -29,8 +29,8 @@ const char* const LineNothingFound =
 const char* const LineNewFolders =
     "The list shown above are the artists found that do not yet have a folder...";
 
-// Every line added to a memo, in order, as the memo receives it; OnLine runs for each one, in the
-// middle of the operation that adds it.
+// Every line added to a memo, or set as its whole text, in order, as the memo receives it; OnLine
+// runs for each one, in the middle of the operation that adds it.
 class MemoLineRecorder
 {
   public:
@@ -67,7 +67,9 @@ class MemoLineRecorder
     {
         auto* self = static_cast<MemoLineRecorder*>(GetPropA(hwnd, PropName));
         std::string line;
-        const bool added = msg == EM_REPLACESEL && lParam != 0;
+        // A line added, or the whole text set to a line.
+        const bool added = (msg == EM_REPLACESEL || msg == WM_SETTEXT) && lParam != 0 &&
+                           *reinterpret_cast<const char*>(lParam) != '\0';
         if (added)
             line = reinterpret_cast<const char*>(lParam);
         const LRESULT result = CallWindowProcA(self->FPrevious, hwnd, msg, wParam, lParam);
@@ -368,18 +370,16 @@ TEST_F(RefreshSortTest, RefreshInsideARunningOneOnlySwitchesTheButtons)
 
 TEST_F(RefreshSortTest, RefreshNestedInAnAbortedOneRunsInFull)
 {
-    const std::vector<std::string> files = {"a.mp3", "b.mp3", "c.mp3"};
+    // Enough files that the loop lets messages through before its end.
+    std::vector<std::string> files;
+    for (int i = 100; i < 400; ++i)
+        files.push_back("track" + std::to_string(i) + ".mp3");
     for (const std::string& name : files)
         Mp3(name, "Some Artist");
     MemoLineRecorder details(*F->Details);
     int outerRowsBefore = -1;
     details.OnLine = [&](const std::string& line) {
-        if (line.compare(0, 6, "Files:") != 0) {
-            // The walk's lines: slow enough that the first row lets messages through.
-            Sleep(TApplication::ProcessMessagesInterval + 5);
-            return;
-        }
-        if (outerRowsBefore >= 0)
+        if (line.compare(0, 6, "Files:") != 0 || outerRowsBefore >= 0)
             return;
         outerRowsBefore = F->ListSource->Count();
         // Abort, then a folder-tree click refreshes again before the running refresh looks.
