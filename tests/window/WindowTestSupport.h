@@ -10,18 +10,48 @@
 #include <string>
 #include <vector>
 
+// The application, set up once per process. A hidden form of its own is the main form, so the
+// forms under test are secondary ones and may close or go without ending the program.
+inline void SetUpApplicationWithHiddenMainForm()
+{
+    Application->Initialize();
+    static TForm* mainForm = nullptr;
+    if (!mainForm) {
+        mainForm = new TForm(Application);
+        mainForm->Build(TLayout{TFormDecl("Test main form"), {}});
+    }
+}
+
+// Handles messages for about ms milliseconds (at least one round).
+inline void Pump(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    do {
+        Application->HandleMessages();
+        if (ms)
+            Sleep(1);
+    } while (GetTickCount() - start < ms);
+}
+
+// Handles messages until done() or the time is up; true when done.
+template <class Pred> bool PumpUntil(Pred done, DWORD ms = 3000)
+{
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms)
+            return false;
+        Application->HandleMessages();
+        Sleep(1);
+    }
+    return true;
+}
+
 class WindowTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        Application->Initialize();
-        // A hidden form of its own is the main form, so the forms under test are secondary ones.
-        static TForm* mainForm = nullptr;
-        if (!mainForm) {
-            mainForm = new TForm(Application);
-            mainForm->Build(TLayout{TFormDecl("Test main form"), {}});
-        }
+        SetUpApplicationWithHiddenMainForm();
         Application->OnException = [this](TObject* sender, const std::exception& e) {
             Errors.push_back(e.what());
             ErrorSenders.push_back(sender);
@@ -31,29 +61,6 @@ class WindowTest : public ::testing::Test
     {
         Application->OnException = nullptr;
         Pump(0);
-    }
-
-    // Handles messages for about ms milliseconds (at least one round).
-    static void Pump(DWORD ms)
-    {
-        DWORD start = GetTickCount();
-        do {
-            Application->HandleMessages();
-            if (ms)
-                Sleep(1);
-        } while (GetTickCount() - start < ms);
-    }
-    // Handles messages until done() or the time is up; true when done.
-    template <class Pred> static bool PumpUntil(Pred done, DWORD ms = 3000)
-    {
-        DWORD start = GetTickCount();
-        while (!done()) {
-            if (GetTickCount() - start > ms)
-                return false;
-            Application->HandleMessages();
-            Sleep(1);
-        }
-        return true;
     }
 
     // A click at a client point of a window, as the mouse would send it.
