@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Convert.h"
+#include "SorterTestSupport.h"
 #include "Streams.h"
 #include "TempDir.h"
 #include "main_files.h"
@@ -16,23 +17,6 @@ std::wstring W(const std::string& path)
 {
     return AnsiToWide(path);
 }
-
-// Another handle on the file, as a player or an editor would hold it.
-class HeldFile
-{
-  public:
-    HeldFile(const std::string& path, DWORD access, DWORD share)
-        : FHandle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr))
-    {
-        EXPECT_NE(FHandle, INVALID_HANDLE_VALUE) << path;
-    }
-    ~HeldFile() { CloseHandle(FHandle); }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-
-  private:
-    HANDLE FHandle;
-};
 
 // A file of the given size without writing its bytes (the file system keeps it sparse).
 void MakeFileOfSize(const std::string& path, long long size)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Convert.h"
+#include "SorterTestSupport.h"
 #include "TempDir.h"
 #include "main_files.h"
 
@@ -59,24 +60,6 @@ void AddAttribute(const std::string& path, DWORD attribute)
 {
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), GetFileAttributesA(path.c_str()) | attribute)) << path;
 }
-
-// Keeps a file open as a player would: reading, letting others read too.
-class HeldFile
-{
-  public:
-    explicit HeldFile(const std::string& path)
-        : FHandle(
-              CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr))
-    {
-        EXPECT_NE(FHandle, INVALID_HANDLE_VALUE) << path;
-    }
-    ~HeldFile() { CloseHandle(FHandle); }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-
-  private:
-    HANDLE FHandle;
-};
 
 // The tree of the worked example: In holds a.mp3, b.MP3, notes.txt, Pop\e.mp3, Rock\c.mp3 (held
 // open by the test) and Rock\Live\d.mp3.

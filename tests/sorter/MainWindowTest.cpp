@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileUtils.h"
+#include "SorterTestSupport.h"
 #include "TempDir.h"
 #include "main.h"
 #include "main_settings.h"
@@ -22,71 +23,10 @@
 namespace
 {
 
-// A settings key of its own under HKEY_CURRENT_USER, which the main window reads and writes while
-// it lives; deleted with everything in it afterwards.
-class PrivateSettingsKey
-{
-  public:
-    PrivateSettingsKey()
-    {
-        static unsigned counter = 0;
-        FKeyName = "Software\\KadrelleMainTest-" + std::to_string(GetCurrentProcessId()) + "-" +
-                   std::to_string(GetTickCount()) + "-" + std::to_string(counter++);
-        FPreviousKeyName = SettingsKeyName;
-        SettingsKeyName = FKeyName.c_str();
-    }
-    ~PrivateSettingsKey()
-    {
-        SettingsKeyName = FPreviousKeyName;
-        RegDeleteTreeA(HKEY_CURRENT_USER, FKeyName.c_str());
-    }
-    PrivateSettingsKey(const PrivateSettingsKey&) = delete;
-    PrivateSettingsKey& operator=(const PrivateSettingsKey&) = delete;
-
-    std::string SectionPath() const { return FKeyName + "\\" + SettingsSection; }
-
-    void SetText(const std::string& name, const std::string& text) const
-    {
-        HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SectionPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                 static_cast<DWORD>(text.size() + 1)),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-    }
-    // The stored text, or "<missing>".
-    std::string Text(const std::string& name) const
-    {
-        char buffer[1024];
-        DWORD size = sizeof buffer;
-        if (RegGetValueA(HKEY_CURRENT_USER, SectionPath().c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
-                         buffer, &size) != ERROR_SUCCESS)
-            return "<missing>";
-        return buffer;
-    }
-
-  private:
-    std::string FKeyName;
-    const char* FPreviousKeyName;
-};
-
 class MainWindowTest : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        Application->Initialize();
-        // A hidden form of its own is the program's main form, so closing the window under test
-        // does not end the test program.
-        static TForm* mainForm = nullptr;
-        if (!mainForm) {
-            mainForm = new TForm(Application);
-            mainForm->Build(TLayout{TFormDecl("Test main form"), {}});
-            Application->CreateForm(&frmOpties);
-        }
-    }
+    static void SetUpTestSuite() { SetUpSorterApplication(true); }
 
     void SetUp() override
     {
@@ -115,27 +55,6 @@ class MainWindowTest : public ::testing::Test
     {
         Application->CreateForm(&frmMain);
         return *frmMain;
-    }
-
-    static void Pump(DWORD ms)
-    {
-        DWORD start = GetTickCount();
-        do {
-            Application->HandleMessages();
-            if (ms)
-                Sleep(1);
-        } while (GetTickCount() - start < ms);
-    }
-    template <class Pred> static bool PumpUntil(Pred done, DWORD ms = 3000)
-    {
-        DWORD start = GetTickCount();
-        while (!done()) {
-            if (GetTickCount() - start > ms)
-                return false;
-            Application->HandleMessages();
-            Sleep(1);
-        }
-        return true;
     }
 
     static std::vector<std::string> Lines(TMemo& memo)

@@ -11,6 +11,7 @@
 
 #include "Convert.h"
 #include "FileUtils.h"
+#include "SorterTestSupport.h"
 #include "TaggedMp3.h"
 #include "TempDir.h"
 #include "main.h"
@@ -21,62 +22,6 @@ namespace
 {
 const char* const kNoMatchRow = "No corresponding artists found";
 
-// A settings key of its own under HKEY_CURRENT_USER for the window to read and write; removed
-// afterwards.
-class PrivateSettingsKey
-{
-  public:
-    PrivateSettingsKey()
-    {
-        static unsigned counter = 0;
-        FKeyName = "Software\\KadrelleMoveTest-" + std::to_string(GetCurrentProcessId()) + "-" +
-                   std::to_string(GetTickCount()) + "-" + std::to_string(counter++);
-        FPrevious = SettingsKeyName;
-        SettingsKeyName = FKeyName.c_str();
-    }
-    ~PrivateSettingsKey()
-    {
-        SettingsKeyName = FPrevious;
-        RegDeleteTreeA(HKEY_CURRENT_USER, FKeyName.c_str());
-    }
-    PrivateSettingsKey(const PrivateSettingsKey&) = delete;
-    PrivateSettingsKey& operator=(const PrivateSettingsKey&) = delete;
-
-    void SetText(const std::string& name, const std::string& text) const
-    {
-        HKEY key;
-        const std::string section = FKeyName + "\\" + SettingsSection;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, section.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &key, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                       static_cast<DWORD>(text.size() + 1));
-        RegCloseKey(key);
-    }
-
-  private:
-    std::string FKeyName;
-    const char* FPrevious;
-};
-
-// Another program's handle on a file, as a player would hold it.
-class HeldFile
-{
-  public:
-    explicit HeldFile(const std::string& path)
-        : FHandle(
-              CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr))
-    {
-        EXPECT_NE(FHandle, INVALID_HANDLE_VALUE) << path;
-    }
-    ~HeldFile() { CloseHandle(FHandle); }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-
-  private:
-    HANDLE FHandle;
-};
-
 std::string Content(const std::string& path)
 {
     return TempDir::Exists(path) ? TempDir::ReadFile(path) : std::string("<missing>");
@@ -85,16 +30,7 @@ std::string Content(const std::string& path)
 class MoveTest : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        Application->Initialize();
-        // A hidden form of its own is the program's main form, so the window under test can go.
-        static TForm* mainForm = nullptr;
-        if (!mainForm) {
-            mainForm = new TForm(Application);
-            mainForm->Build(TLayout{TFormDecl("Test main form"), {}});
-        }
-    }
+    static void SetUpTestSuite() { SetUpSorterApplication(false); }
 
     void SetUp() override
     {

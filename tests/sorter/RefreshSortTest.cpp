@@ -10,6 +10,7 @@
 
 #include "Convert.h"
 #include "FileUtils.h"
+#include "SorterTestSupport.h"
 #include "TaggedMp3.h"
 #include "TempDir.h"
 #include "main.h"
@@ -87,31 +88,6 @@ class MemoLineRecorder
     WNDPROC FPrevious = nullptr;
 };
 
-// A settings key of its own under HKEY_CURRENT_USER, deleted with everything in it afterwards.
-class PrivateSettingsKey
-{
-  public:
-    PrivateSettingsKey()
-    {
-        static unsigned counter = 0;
-        FKeyName = "Software\\KadrelleSortTest-" + std::to_string(GetCurrentProcessId()) + "-" +
-                   std::to_string(counter++);
-        FPrevious = SettingsKeyName;
-        SettingsKeyName = FKeyName.c_str();
-    }
-    ~PrivateSettingsKey()
-    {
-        SettingsKeyName = FPrevious;
-        RegDeleteTreeA(HKEY_CURRENT_USER, FKeyName.c_str());
-    }
-    PrivateSettingsKey(const PrivateSettingsKey&) = delete;
-    PrivateSettingsKey& operator=(const PrivateSettingsKey&) = delete;
-
-  private:
-    std::string FKeyName;
-    const char* FPrevious;
-};
-
 struct Row {
     std::string caption;
     std::vector<std::string> cells;
@@ -151,17 +127,7 @@ std::vector<std::string> Names(TListBox& box)
 class RefreshSortTest : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        Application->Initialize();
-        // A hidden form of its own is the program's main form, so the window under test is not.
-        static TForm* mainForm = nullptr;
-        if (!mainForm) {
-            mainForm = new TForm(Application);
-            mainForm->Build(TLayout{TFormDecl("Test main form"), {}});
-            Application->CreateForm(&frmOpties);
-        }
-    }
+    static void SetUpTestSuite() { SetUpSorterApplication(true); }
 
     void SetUp() override
     {

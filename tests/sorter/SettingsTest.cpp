@@ -7,49 +7,16 @@
 #include <string>
 
 #include "Convert.h"
+#include "SorterTestSupport.h"
 #include "main_settings.h"
 
 namespace
 {
-// A key of its own under HKEY_CURRENT_USER for one test, deleted with everything in it afterwards.
-class SettingsKey
+// The private key, read as the program reads its settings at start-up.
+class SettingsKey : public PrivateSettingsKey
 {
   public:
-    SettingsKey()
-    {
-        static unsigned counter = 0;
-        KeyName = "Software\\KadrelleTest-" + std::to_string(GetCurrentProcessId()) + "-" +
-                  std::to_string(GetTickCount()) + "-" + std::to_string(counter++);
-    }
-    ~SettingsKey() { RegDeleteTreeA(HKEY_CURRENT_USER, KeyName.c_str()); }
-    SettingsKey(const SettingsKey&) = delete;
-    SettingsKey& operator=(const SettingsKey&) = delete;
-
-    std::string SectionPath() const { return KeyName + "\\" + Section; }
-
-    void Set(const std::string& name, DWORD type, const void* data, DWORD size) const
-    {
-        HKEY key;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, SectionPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-    }
-    void SetText(const std::string& name, const std::string& text) const
-    {
-        Set(name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
-    }
-    void SetNumber(const std::string& name, DWORD number) const
-    {
-        Set(name, REG_DWORD, &number, sizeof number);
-    }
-
-    void Read() const { ReadSorterSettings(KeyName, Section); }
-
-    std::string KeyName;
-    const std::string Section = "Kadrelle";
+    void Read() const { ReadSorterSettings(KeyName(), "Kadrelle"); }
 };
 
 // The folder of this executable, found independently of the code under test.
