@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include <zlib.h>
-
 #include "ID3Engine.h"
 #include "ID3Stream.h"
 #include "ID3TestUtil.h"
@@ -14,16 +12,6 @@ using namespace id3test;
 
 namespace
 {
-
-std::string ZlibOf(const std::string& data)
-{
-    uLongf length = compressBound(static_cast<uLong>(data.size()));
-    std::string out(length, '\0');
-    compress2(reinterpret_cast<Bytef*>(&out[0]), &length, reinterpret_cast<const Bytef*>(data.data()),
-              static_cast<uLong>(data.size()), 9);
-    out.resize(length);
-    return out;
-}
 
 std::string Body(TID3Frames_Item* item)
 {

@@ -36,16 +36,6 @@ std::string EncodeField(std::uint32_t plain)
     return std::string(reinterpret_cast<char*>(value), 4);
 }
 
-std::string ZlibOf(const std::string& data)
-{
-    uLongf length = compressBound(static_cast<uLong>(data.size()));
-    std::string out(length, '\0');
-    compress2(reinterpret_cast<Bytef*>(&out[0]), &length, reinterpret_cast<const Bytef*>(data.data()),
-              static_cast<uLong>(data.size()), 9);
-    out.resize(length);
-    return out;
-}
-
 std::string Pattern(size_t size)
 {
     std::string data(size, '\0');

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include <zlib.h>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -79,6 +81,16 @@ std::string BigEndian(std::uint32_t value, int count)
     for (int i = 0; i < count; ++i)
         bytes[count - 1 - i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     return bytes;
+}
+
+std::string ZlibOf(const std::string& data)
+{
+    uLongf length = compressBound(static_cast<uLong>(data.size()));
+    std::string out(length, '\0');
+    compress2(reinterpret_cast<Bytef*>(&out[0]), &length, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), 9);
+    out.resize(length);
+    return out;
 }
 
 std::string Frame(const std::string& id, const std::string& body, std::uint8_t status, std::uint8_t format)

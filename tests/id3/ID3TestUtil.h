@@ -19,6 +19,8 @@ void Fill(TMemoryStream& stream, const std::string& bytes);
 // A synchsafe 4-byte size field, and a plain big-endian one of count bytes.
 std::string SyncSafe(std::uint32_t value);
 std::string BigEndian(std::uint32_t value, int count);
+// The data compressed by zlib at its best level, as a compressed frame body holds it.
+std::string ZlibOf(const std::string& data);
 // A frame in the engine's own layout (ID3v2.4 sizes, no flags) and a tag header.
 std::string Frame(const std::string& id, const std::string& body, std::uint8_t status = 0,
                   std::uint8_t format = 0);
