@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TaggedMp3.h"
+#include "TempDir.h"
 #include "main.h"
 #include "main_artist.h"
 #include "main_settings.h"
@@ -48,26 +49,6 @@ void WriteWholeFile(const std::string& path, const std::string& bytes)
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
-}
-
-void RemoveTree(const std::string& path)
-{
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = entry.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            const std::string child = path + "\\" + name;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
-            else
-                DeleteFileA(child.c_str());
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
-    }
-    RemoveDirectoryA(path.c_str());
 }
 
 // Artist names of random letters: unlike numbered names they resemble each other as little as
@@ -115,9 +96,11 @@ double PlainPass(const std::vector<std::string>& files)
     return SecondsSince(start);
 }
 
-Figures CopyAll(const std::vector<std::string>& files, const std::string& target)
+// Copies into a temporary folder of its own, removed when done.
+Figures CopyAll(const std::vector<std::string>& files)
 {
-    MakeFolder(target);
+    const TempDir targetDir;
+    const std::string& target = targetDir.Path();
     Figures figures{0, 0};
     const auto start = Clock::now();
     int n = 0;
@@ -132,7 +115,6 @@ Figures CopyAll(const std::vector<std::string>& files, const std::string& target
         if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
             figures.Bytes += data.nFileSizeLow;
     }
-    RemoveTree(target);
     return figures;
 }
 
@@ -150,13 +132,10 @@ int main(int argc, char** argv)
         Fail("usage: sort_bench [files [folders]]");
     EnsureExtendedPrecision();
 
-    char tempPath[MAX_PATH];
-    GetTempPathA(MAX_PATH, tempPath);
-    const std::string root =
-        std::string(tempPath) + "KadrelleSortBench-" + std::to_string(GetCurrentProcessId());
+    const TempDir rootDir;
+    const std::string& root = rootDir.Path();
     const std::string source = root + "\\Source";
     const std::string destination = root + "\\Music";
-    MakeFolder(root);
     MakeFolder(source);
     MakeFolder(destination);
 
@@ -204,7 +183,7 @@ int main(int argc, char** argv)
     const double sort = SecondsSince(start);
     const int planRows = frmMain->Status->Count();
 
-    const Figures copy = CopyAll(files, root + "\\CopyA");
+    const Figures copy = CopyAll(files);
 
     start = Clock::now();
     frmMain->btnVerplaatsClick(nullptr);
@@ -235,6 +214,5 @@ int main(int argc, char** argv)
 
     delete frmMain;
     frmMain = nullptr;
-    RemoveTree(root);
     return 0;
 }
