@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -546,77 +545,16 @@ TEST_F(MainWindowSerial, TitleStripDragsTheWindow)
     }
 }
 
-// The window's client area as it is drawn, pixels top-down. Read through the window's own DC,
-// so other test programs' windows over it on the shared display do not show.
-struct Screenshot {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    COLORREF At(int x, int y) const
-    {
-        std::uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-};
-
+// The window's client area as it is drawn. Read through the window's own DC, so other test
+// programs' windows over it on the shared display do not show.
 Screenshot Capture(HWND hwnd)
 {
     RECT client;
     GetClientRect(hwnd, &client);
-    Screenshot shot;
-    shot.width = client.right;
-    shot.height = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = shot.width;
-    info.bmiHeader.biHeight = -shot.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(hwnd);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* p = static_cast<const std::uint32_t*>(bits);
-    shot.pixels.assign(p, p + static_cast<size_t>(shot.width) * shot.height);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(hwnd, screen);
+    HDC dc = GetDC(hwnd);
+    Screenshot shot = CaptureFrom(dc, 0, 0, client.right, client.bottom);
+    ReleaseDC(hwnd, dc);
     return shot;
-}
-
-void SaveBitmap(const Screenshot& shot, const std::string& path)
-{
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = shot.width;
-    info.biHeight = -shot.height;
-    info.biPlanes = 1;
-    info.biBitCount = 32;
-    info.biCompression = BI_RGB;
-    const DWORD bytes = static_cast<DWORD>(shot.pixels.size() * 4);
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + bytes;
-    std::string data(reinterpret_cast<const char*>(&file), sizeof file);
-    data.append(reinterpret_cast<const char*>(&info), sizeof info);
-    // The screen leaves the fourth byte 0, which viewers take as fully transparent.
-    for (std::uint32_t pixel : shot.pixels) {
-        pixel |= 0xFF000000u;
-        data.append(reinterpret_cast<const char*>(&pixel), 4);
-    }
-    TempDir::WriteFile(path, data);
-}
-
-bool Near(COLORREF a, COLORREF b, int tolerance)
-{
-    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
-           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
 bool Bluish(COLORREF c)
@@ -633,9 +571,9 @@ TEST_F(MainWindowTest, ScreenshotAfterStartShowsTheSkinAndTheControls)
     f.Repaint();
     Pump(100);
     const Screenshot shot = Capture(f.Handle());
-    SaveBitmap(shot, ExtractFilePath(ApplicationExeName()) + "main_window.bmp");
-    ASSERT_EQ(shot.width, 729);
-    ASSERT_EQ(shot.height, 471);
+    shot.SaveBmp(ExtractFilePath(ApplicationExeName()) + "main_window.bmp");
+    ASSERT_EQ(shot.Width, 729);
+    ASSERT_EQ(shot.Height, 471);
 
     // The skin: the blue title strip and the contact strip, outside every control.
     EXPECT_TRUE(Bluish(shot.At(300, 12))) << std::hex << shot.At(300, 12);
@@ -660,7 +598,7 @@ TEST_F(MainWindowTest, ScreenshotAfterStartShowsTheSkinAndTheControls)
     f.Repaint();
     Pump(100);
     const Screenshot browse = Capture(f.Handle());
-    SaveBitmap(browse, ExtractFilePath(ApplicationExeName()) + "main_window_browse.bmp");
+    browse.SaveBmp(ExtractFilePath(ApplicationExeName()) + "main_window_browse.bmp");
     EXPECT_TRUE(Bluish(browse.At(328 + 150, 40 + 12))) << std::hex << browse.At(328 + 150, 40 + 12);
     EXPECT_TRUE(Near(browse.At(328 + 200, 40 + 250), RGB(255, 255, 255), 8))
         << std::hex << browse.At(328 + 200, 40 + 250);

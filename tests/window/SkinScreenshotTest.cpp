@@ -89,70 +89,15 @@ const TLayout TSkinForm::Layout = {
         Ctl(&TSkinForm::edtName, "edtName").Bounds(10, 50, 150, 21).Text("Hi"),
     }};
 
-// The window's pixels as the screen shows them, top-down 32-bit.
-struct Screenshot {
-    int Width = 0, Height = 0;
-    std::vector<DWORD> Pixels;
-    COLORREF At(int x, int y) const
-    {
-        DWORD p = Pixels[static_cast<size_t>(y) * Width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    void SaveBmp(const std::string& path) const
-    {
-        BITMAPFILEHEADER file{};
-        BITMAPINFOHEADER info{};
-        info.biSize = sizeof info;
-        info.biWidth = Width;
-        info.biHeight = -Height;
-        info.biPlanes = 1;
-        info.biBitCount = 32;
-        info.biCompression = BI_RGB;
-        file.bfType = 0x4D42;
-        file.bfOffBits = sizeof file + sizeof info;
-        file.bfSize = file.bfOffBits + static_cast<DWORD>(Pixels.size() * 4);
-        std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-        bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-        bytes.append(reinterpret_cast<const char*>(Pixels.data()), Pixels.size() * 4);
-        TempDir::WriteFile(path, bytes);
-    }
-};
-
+// The whole window as the screen shows it.
 Screenshot Capture(HWND hwnd)
 {
     RECT r;
     GetWindowRect(hwnd, &r);
-    Screenshot shot;
-    shot.Width = r.right - r.left;
-    shot.Height = r.bottom - r.top;
-    shot.Pixels.resize(static_cast<size_t>(shot.Width) * shot.Height);
     HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = shot.Width;
-    bi.bmiHeader.biHeight = -shot.Height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, shot.Width, shot.Height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    std::copy(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + shot.Pixels.size(), shot.Pixels.begin());
-    SelectObject(mem, old);
-    DeleteObject(dib);
-    DeleteDC(mem);
+    Screenshot shot = CaptureFrom(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
     ReleaseDC(nullptr, screen);
     return shot;
-}
-
-bool Near(COLORREF a, COLORREF b, int tolerance = 12)
-{
-    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
-           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
 class SkinScreenshot : public WindowTest
