@@ -7,11 +7,10 @@
 #include "ImgList.h"
 #include "StdCtrls.h"
 #include "TempDir.h"
+#include "TestJpeg.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
-
 #include <memory>
 #include <vector>
 
@@ -22,38 +21,10 @@ const int SkinWidth = 200, SkinHeight = 100, StripHeight = 25;
 const COLORREF StripColor = RGB(20, 40, 120), BodyColor = RGB(200, 210, 230);
 
 // A skin as the program's pictures are made: a dark title strip over a light body.
-std::vector<unsigned char> EncodeSkin()
+std::string EncodeSkin()
 {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = SkinWidth;
-    c.image_height = SkinHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(SkinWidth * 3);
-    while (c.next_scanline < c.image_height) {
-        COLORREF color = c.next_scanline < static_cast<unsigned>(StripHeight) ? StripColor : BodyColor;
-        for (int x = 0; x < SkinWidth; ++x) {
-            row[x * 3] = GetRValue(color);
-            row[x * 3 + 1] = GetGValue(color);
-            row[x * 3 + 2] = GetBValue(color);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<unsigned char> bytes(out, out + size);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return bytes;
+    return MakeJpeg(SkinWidth, SkinHeight,
+                    [](int, int y) { return y < StripHeight ? StripColor : BodyColor; });
 }
 
 class TSkinForm : public TForm
@@ -106,7 +77,7 @@ class SkinScreenshot : public WindowTest
 
 TEST_F(SkinScreenshot, FormFromLayoutShowsItsJpegSkinAndControls)
 {
-    std::vector<unsigned char> jpeg = EncodeSkin();
+    const std::string jpeg = EncodeSkin();
     auto form = std::make_unique<TSkinForm>(Application);
     form->Build(TSkinForm::Layout);
     ASSERT_TRUE(form->imgBack->Picture().LoadFromBytes(jpeg.data(), jpeg.size()));
@@ -150,7 +121,7 @@ TEST_F(SkinScreenshot, FormFromLayoutShowsItsJpegSkinAndControls)
 
 TEST_F(SkinScreenshot, ImageListTakesAPictureScaledWithItsTransparentColourClear)
 {
-    std::vector<unsigned char> jpeg = EncodeSkin();
+    const std::string jpeg = EncodeSkin();
     TPicture picture;
     ASSERT_TRUE(picture.LoadFromBytes(jpeg.data(), jpeg.size()));
     TImageList images(nullptr, 16, 16);
