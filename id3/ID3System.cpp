@@ -54,11 +54,15 @@ std::string CodePageWriter::Take()
     std::string text;
     if (!FWide.empty()) {
         const int wideLength = static_cast<int>(FWide.size());
-        const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, FWide.data(), wideLength,
-                                               nullptr, 0, "?", nullptr);
+        // A system running on UTF-8 holds every character; the conversion there refuses both the
+        // best-fit flag and a default character, and would give no text at all.
+        const bool utf8 = GetACP() == CP_UTF8;
+        const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+        const char* const fallback = utf8 ? nullptr : "?";
+        const int length =
+            WideCharToMultiByte(CP_ACP, flags, FWide.data(), wideLength, nullptr, 0, fallback, nullptr);
         text.resize(static_cast<size_t>(length));
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, FWide.data(), wideLength, &text[0], length, "?",
-                            nullptr);
+        WideCharToMultiByte(CP_ACP, flags, FWide.data(), wideLength, &text[0], length, fallback, nullptr);
     }
     FWide.clear();
     return text;
