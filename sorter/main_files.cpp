@@ -60,13 +60,6 @@ bool IsDotEntry(const std::string& name)
     return name == "." || name == "..";
 }
 
-// From the last "." of the name on, the dot included; empty when the name has none.
-std::string ExtensionOf(const std::string& name)
-{
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
 bool FileInUse(const std::string& fileName)
 {
     try {
@@ -148,7 +141,7 @@ std::unique_ptr<TStringList> GetFileList(const std::wstring& Path, const std::ws
             return;
         if (!FileExists(path))
             return;
-        if (UpperCase(ExtensionOf(name)) != wantedExt)
+        if (UpperCase(ExtractFileExt(name)) != wantedExt)
             return;
         if (FileInUse(path)) {
             host.AddDetailsLine(path + " File in use");

@@ -35,13 +35,6 @@ TTagTexts ReadTagTexts(const std::string& fileName, void* owner)
     }
 }
 
-// The part of a path after its last backslash.
-std::string NameOfFile(const std::string& path)
-{
-    const auto slash = path.rfind('\\');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string ProgressLine(const char* what, int done, int total)
 {
     return what + IntToStr(done) + "/" + IntToStr(total);
@@ -94,7 +87,7 @@ void TfrmMain::Refresh()
                 const std::string& file = (*files)[k];
                 const TTagTexts tag = ReadTagTexts(file, this);
                 const std::wstring key =
-                    NormalizeArtist(AnsiToWide(tag.Artist.empty() ? NameOfFile(file) : tag.Artist));
+                    NormalizeArtist(AnsiToWide(tag.Artist.empty() ? ExtractFileName(file) : tag.Artist));
                 ListSource->Add(file, {WideToAnsi(key), tag.Title}, 1);
             }
         }

@@ -9,6 +9,7 @@
 
 #include "Convert.h"
 #include "FileUtils.h"
+#include "StringList.h"
 #include "main_plan.h"
 #include "main_settings.h"
 #include "main_state.h"
@@ -20,11 +21,7 @@ const char* const NoMatchCaption = "No corresponding artists found";
 
 // The list box's exact search ignores case as the user's locale does; this order agrees with it.
 struct TCaseBlindLess {
-    bool operator()(const std::string& a, const std::string& b) const
-    {
-        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
-               CSTR_LESS_THAN;
-    }
+    bool operator()(const std::string& a, const std::string& b) const { return AnsiCompareText(a, b) < 0; }
 };
 
 // The names of ListNieuwe while a sort fills it, so that testing whether a name is listed does not
