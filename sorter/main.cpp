@@ -3,7 +3,6 @@
 #include "main.h"
 
 #include "FileUtils.h"
-#include "Registry.h"
 #include "main_files.h"
 #include "main_settings.h"
 #include "main_state.h"
@@ -156,28 +155,27 @@ void TfrmMain::RefreshTimerTimer(TObject*)
 
 void TfrmMain::WriteFolderSetting(const char* name, const TEdit& box)
 {
-    TRegIniFile ini(SettingsKeyName);
-    ini.WriteString(SettingsSection, name, box.Text());
+    WriteSettingText(SettingsKeyName, SettingsSection, name, box.Text());
 }
 
 void TfrmMain::edtSourceChange(TObject*)
 {
-    WriteFolderSetting("Source", *edtSource);
+    WriteFolderSetting(SettingNames::Source, *edtSource);
 }
 
 void TfrmMain::edtSourceExit(TObject*)
 {
-    WriteFolderSetting("Source", *edtSource);
+    WriteFolderSetting(SettingNames::Source, *edtSource);
 }
 
 void TfrmMain::edtDestinationChange(TObject*)
 {
-    WriteFolderSetting("Destination", *edtDestination);
+    WriteFolderSetting(SettingNames::Destination, *edtDestination);
 }
 
 void TfrmMain::edtDestinationExit(TObject*)
 {
-    WriteFolderSetting("Destination", *edtDestination);
+    WriteFolderSetting(SettingNames::Destination, *edtDestination);
 }
 
 void TfrmMain::imgbrowseSourceClick(TObject*)
@@ -216,8 +214,8 @@ void TfrmMain::ShellTreeViewClick(TObject*)
         edtSource->SetText(path);
     else if (BrowseTarget == 2)
         edtDestination->SetText(path);
-    WriteFolderSetting("Source", *edtSource);
-    WriteFolderSetting("Destination", *edtDestination);
+    WriteFolderSetting(SettingNames::Source, *edtSource);
+    WriteFolderSetting(SettingNames::Destination, *edtDestination);
     Refresh();
 }
 

@@ -212,3 +212,96 @@ TEST_F(SettingsTest, ReadingCreatesNoValues)
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, Key.SectionPath().c_str(), 0, KEY_READ, &key),
               ERROR_FILE_NOT_FOUND);
 }
+
+// What the options window stores is what both readers find again, in the text forms of the format.
+TEST_F(SettingsTest, OptionSettingsAreStoredAsTextAndReadBack)
+{
+    TOptionSettings stored;
+    stored.Percentage = 64;
+    stored.DoubleDir = "D:\\Doubles";
+    stored.MoveFile = false;
+    stored.RemoveFile = true;
+    stored.AutoTime = EncodeTime(2, 5, 9, 0);
+    stored.chkAutoTime = true;
+    stored.autoStart = true;
+    stored.doDelFile = true;
+    stored.delFileSize = 1024;
+    WriteOptionSettings(stored, Key.KeyName(), SettingsSection);
+
+    const struct {
+        const char* name;
+        std::string text;
+    } texts[] = {
+        {"Percentage", "64"}, {"DoubleDir", "D:\\Doubles"}, {"MoveFile", "0"},
+        {"RemoveFile", "1"},  {"chkAutoTime", "1"},         {"autoStart", "1"},
+        {"doDelFile", "1"},   {"delFileSize", "1024"},      {"AutoTime", TimeToStr(EncodeTime(2, 5, 9, 0))},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(Key.Text(t.name), t.text) << t.name;
+
+    const TOptionSettings read = ReadOptionSettings("C:\\Exe", Key.KeyName(), SettingsSection);
+    EXPECT_EQ(read.Percentage, 64);
+    EXPECT_EQ(read.DoubleDir, "D:\\Doubles");
+    EXPECT_FALSE(read.MoveFile);
+    EXPECT_TRUE(read.RemoveFile);
+    ExpectTime(read.AutoTime, 2, 5, 9);
+    EXPECT_TRUE(read.chkAutoTime);
+    EXPECT_TRUE(read.autoStart);
+    EXPECT_TRUE(read.doDelFile);
+    EXPECT_EQ(read.delFileSize, 1024);
+
+    Key.Read();
+    EXPECT_EQ(Percentage, 64);
+    EXPECT_EQ(DoubleDir, L"D:\\Doubles");
+    ExpectTime(AutoTime, 2, 5, 9);
+    EXPECT_EQ(delFileSize, 1024);
+}
+
+TEST_F(SettingsTest, OptionSettingsWithNothingStored)
+{
+    const TOptionSettings read = ReadOptionSettings("C:\\Exe", Key.KeyName(), SettingsSection);
+    EXPECT_EQ(read.Percentage, 37);
+    EXPECT_EQ(read.DoubleDir, "C:\\Exe");
+    EXPECT_TRUE(read.MoveFile);
+    EXPECT_FALSE(read.RemoveFile);
+    ExpectTime(read.AutoTime, 0, 10, 0);
+    EXPECT_FALSE(read.chkAutoTime);
+    EXPECT_FALSE(read.autoStart);
+    EXPECT_FALSE(read.doDelFile);
+    EXPECT_EQ(read.delFileSize, 512);
+    // The options window keeps a stored percentage in its range itself: the number comes as stored.
+    Key.SetText("Percentage", "150");
+    EXPECT_EQ(ReadOptionSettings("", Key.KeyName(), SettingsSection).Percentage, 150);
+}
+
+TEST_F(SettingsTest, SingleValuesAreWrittenInTheirTextForms)
+{
+    WriteSettingText(Key.KeyName(), SettingsSection, SettingNames::Source, "C:\\In");
+    WriteSettingInteger(Key.KeyName(), SettingsSection, SettingNames::delFileSize, -3);
+    WriteSettingSwitch(Key.KeyName(), SettingsSection, SettingNames::chkAutoTime, false);
+    WriteSettingTime(Key.KeyName(), SettingsSection, SettingNames::AutoTime, EncodeTime(0, 0, 30, 0));
+    EXPECT_EQ(Key.Text("Source"), "C:\\In");
+    EXPECT_EQ(Key.Text("delFileSize"), "-3");
+    EXPECT_EQ(Key.Text("chkAutoTime"), "0");
+    ExpectTime(ReadSettingTime(Key.KeyName(), SettingsSection, SettingNames::AutoTime, "00:10:00"), 0, 0, 30);
+    // A later write of another case of the name replaces the value instead of adding one.
+    WriteSettingText(Key.KeyName(), SettingsSection, "SOURCE", "C:\\Other");
+    EXPECT_EQ(ReadSettingText(Key.KeyName(), SettingsSection, SettingNames::Source, ""), "C:\\Other");
+}
+
+TEST_F(SettingsTest, AutoStartValueIsWrittenAndDeleted)
+{
+    const PrivateSettingsKey runKey;
+    const std::string run = runKey.KeyName() + "\\Run";
+    EXPECT_EQ(ReadAutoStartValue(run), "");
+    // Deleting a value that is not there is no error.
+    WriteAutoStartValue(false, "C:\\Kadrelle\\Kadrelle.exe", run);
+    WriteAutoStartValue(true, "C:\\Program Files\\Kadrelle\\Kadrelle.exe", run);
+    EXPECT_EQ(ReadAutoStartValue(run), "C:\\Program Files\\Kadrelle\\Kadrelle.exe");
+    char data[MAX_PATH];
+    DWORD size = sizeof data;
+    EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, run.c_str(), "Kadrelle", RRF_RT_REG_SZ, nullptr, data, &size),
+              ERROR_SUCCESS);
+    WriteAutoStartValue(false, "", run);
+    EXPECT_EQ(ReadAutoStartValue(run), "");
+}
