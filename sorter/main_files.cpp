@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include <climits>
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "Convert.h"
 #include "FileUtils.h"
@@ -201,23 +202,103 @@ bool IsFileInUse(const std::wstring& FileName)
     }
 }
 
-std::int32_t GetFileSizeOf(const std::wstring& FileName)
+std::optional<std::int64_t> ReadFileSize(const std::wstring& FileName)
 {
     const std::string fileName = WideToAnsi(FileName);
     if (!FileExists(fileName) || FileInUse(fileName))
-        return 0;
+        return std::nullopt;
     // Clears read-only, hidden and system for good; a failure here shows in the open below.
     SetFileAttributesA(fileName.c_str(), FILE_ATTRIBUTE_ARCHIVE);
     ScopedHandle file(CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid())
-        return 0;
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.Get(), &size))
-        return 0;
-    // The caller compares with a small-file limit: a size that does not fit must not look small.
-    return size.QuadPart > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(size.QuadPart);
+    if (!file.Valid() || !GetFileSizeEx(file.Get(), &size))
+        return std::nullopt;
+    return size.QuadPart;
 }
+
+std::int64_t GetFileSizeOf(const std::wstring& FileName)
+{
+    return ReadFileSize(FileName).value_or(0);
+}
+
+TCopyTestHooks CopyTestHooks;
+
+namespace
+{
+// A target that takes no more than a given number of bytes, as a full disk does: the write that
+// would pass the limit delivers only what fits, and the stream reports a short write.
+class TCappedStream : public TStream
+{
+  public:
+    TCappedStream(TStream& target, std::int64_t capacity) : FTarget(target), FRoom(capacity) {}
+    std::int32_t Read(void* buffer, std::int32_t count) override { return FTarget.Read(buffer, count); }
+    std::int32_t Write(const void* buffer, std::int32_t count) override
+    {
+        const auto fits = static_cast<std::int32_t>(std::min<std::int64_t>(count, FRoom));
+        const std::int32_t written = FTarget.Write(buffer, fits);
+        FRoom -= written;
+        return written;
+    }
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override
+    {
+        return FTarget.Seek(offset, origin);
+    }
+    void SetSize(std::int64_t newSize) override { FTarget.SetSize(newSize); }
+
+  private:
+    TStream& FTarget;
+    std::int64_t FRoom;
+};
+
+// A temporary file in a folder, removed when it goes out of scope unless it was given its final
+// name. Its name ends in ".tmp", so a file left by a power cut is never taken for music.
+class TTemporaryFile
+{
+  public:
+    // Creates the file (empty); raises EFCreateError naming `target` when the folder takes none.
+    TTemporaryFile(const std::string& folder, const std::string& target)
+    {
+        char name[MAX_PATH];
+        if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "kad", 0, name) == 0) {
+            const DWORD error = GetLastError();
+            throw EFCreateError(Format("Cannot create file \"%s\". %s", ExpandFileName(target).c_str(),
+                                       SysErrorMessage(error).c_str()));
+        }
+        FPath = name;
+    }
+    ~TTemporaryFile()
+    {
+        if (!FPath.empty())
+            DeleteFileA(FPath.c_str());
+    }
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+    const std::string& Path() const { return FPath; }
+
+    // Gives the file the name `target` unless a file or folder of that name exists. True when it
+    // did; otherwise the file goes at scope end. Raises EFCreateError for other failures.
+    bool RenameTo(const std::string& target)
+    {
+        // Without MOVEFILE_REPLACE_EXISTING the rename fails on an existing name: checking and
+        // naming are one step, so a file made meanwhile by another program stays as it is.
+        if (MoveFileExA(FPath.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            FPath.clear();
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || DirectoryExists(target) ||
+            FileExists(target))
+            return false;
+        throw EFCreateError(Format("Cannot create file \"%s\". %s", ExpandFileName(target).c_str(),
+                                   SysErrorMessage(error).c_str()));
+    }
+
+  private:
+    std::string FPath;
+};
+} // namespace
 
 bool CopyFileStream(const std::wstring& Source, const std::wstring& Target)
 {
@@ -227,9 +308,58 @@ bool CopyFileStream(const std::wstring& Source, const std::wstring& Target)
     const std::string target = WideToAnsi(Target);
     if (!FileExists(source) || target.empty() || FileInUse(source))
         return false;
-    // Others may read the source meanwhile but not change it. The target closes first.
+    if (FileExists(target) || DirectoryExists(target))
+        return false;
+    // Others may read the source meanwhile but not change it.
     TFileStream input(source, fmOpenRead | fmShareDenyWrite);
-    TFileStream output(target, fmCreate);
-    output.CopyFrom(input, 0);
-    return true;
+    TTemporaryFile temporary(ExtractFileDir(target), target);
+    {
+        TFileStream output(temporary.Path(), fmCreate);
+        if (CopyTestHooks.TargetCapacity >= 0) {
+            TCappedStream capped(output, CopyTestHooks.TargetCapacity);
+            capped.CopyFrom(input, 0);
+        } else {
+            output.CopyFrom(input, 0);
+        }
+    }
+    if (CopyTestHooks.BeforeRename)
+        CopyTestHooks.BeforeRename();
+    return temporary.RenameTo(target);
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    // Handles that only read identities; folders open too.
+    auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+        ScopedHandle handle(CreateFileA(path.c_str(), 0,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return handle.Valid() && GetFileInformationByHandle(handle.Get(), &info);
+    };
+    BY_HANDLE_FILE_INFORMATION infoA, infoB;
+    if (!identity(a, infoA) || !identity(b, infoB))
+        return false;
+    return infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+           infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
+}
+
+bool SameContent(const std::string& a, const std::string& b)
+{
+    try {
+        TFileStream first(a, fmOpenRead | fmShareDenyWrite);
+        TFileStream second(b, fmOpenRead | fmShareDenyWrite);
+        if (first.GetSize() != second.GetSize())
+            return false;
+        std::vector<char> bufferA(65536), bufferB(65536);
+        for (;;) {
+            const auto readA = first.Read(bufferA.data(), static_cast<std::int32_t>(bufferA.size()));
+            const auto readB = second.Read(bufferB.data(), static_cast<std::int32_t>(bufferB.size()));
+            if (readA != readB || !std::equal(bufferA.begin(), bufferA.begin() + readA, bufferB.begin()))
+                return false;
+            if (readA == 0)
+                return true;
+        }
+    } catch (const EStreamError&) {
+        return false;
+    }
 }

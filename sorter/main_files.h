@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "StringList.h"
@@ -47,12 +48,30 @@ std::wstring PathBelowRoot(const std::wstring& path, const std::wstring& root);
 bool IsFileInUse(const std::wstring& FileName);
 
 // The file's size in bytes after setting its attributes to archive alone (read-only, hidden and
-// system are cleared for good); 0 when it is missing, in use or cannot be opened. A file of 2 GiB
-// or more reports 2147483647, so it never counts as a small file.
-std::int32_t GetFileSizeOf(const std::wstring& FileName);
+// system are cleared for good); nothing when it is missing, in use or cannot be opened.
+std::optional<std::int64_t> ReadFileSize(const std::wstring& FileName);
+// ReadFileSize, with 0 for a size that cannot be taken.
+std::int64_t GetFileSizeOf(const std::wstring& FileName);
 
-// Copies Source into Target (created, or its content replaced). False, creating nothing, when a
-// path is 255 characters or longer, Source is missing or in use, or Target is empty. Open and copy
-// failures raise the stream's exceptions (EFOpenError, EFCreateError, EReadError, EWriteError);
-// a Target already created then stays.
+// Copies Source into a new file Target. The bytes go to a temporary file in Target's folder, which
+// takes Target's name only once it is complete, so no partial Target is ever seen; an existing
+// Target, also one that another program makes while the copy runs, is never replaced. False,
+// leaving nothing behind, when a path is 255 characters or longer, Source is missing or in use,
+// Target is empty or a file or folder of that name exists. Open, create and copy failures raise the
+// stream's exceptions (EFOpenError, EFCreateError, EReadError, EWriteError) after the temporary
+// file is removed.
 bool CopyFileStream(const std::wstring& Source, const std::wstring& Target);
+
+// Ways for tests to make the copy fail where real disks do.
+struct TCopyTestHooks {
+    // When not negative, the copy's temporary file takes no more bytes than this, as a full disk.
+    std::int64_t TargetCapacity = -1;
+    // Runs when the temporary file is complete, right before it takes the target's name.
+    std::function<void()> BeforeRename;
+};
+extern TCopyTestHooks CopyTestHooks;
+
+// Both paths name one and the same file (or folder), however they are spelled.
+bool SameFile(const std::string& a, const std::string& b);
+// Both files hold the same bytes; false when either cannot be read.
+bool SameContent(const std::string& a, const std::string& b);

@@ -5,134 +5,30 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "Convert.h"
 #include "FileUtils.h"
 #include "ID3Engine.h"
-#include "Streams.h"
 #include "main_artist.h"
+#include "main_filerules.h"
 #include "main_files.h"
 #include "main_settings.h"
 #include "main_state.h"
 
 namespace
 {
-// A handle that only reads a file's identity; closed at scope end.
-class IdentityHandle
+// The move's rules as the settings hold them now (the options window may change them meanwhile).
+TMoveRules CurrentMoveRules()
 {
-  public:
-    explicit IdentityHandle(const std::string& path)
-        : FHandle(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr))
-    {
-    }
-    ~IdentityHandle()
-    {
-        if (FHandle != INVALID_HANDLE_VALUE)
-            CloseHandle(FHandle);
-    }
-    IdentityHandle(const IdentityHandle&) = delete;
-    IdentityHandle& operator=(const IdentityHandle&) = delete;
-
-    bool Read(BY_HANDLE_FILE_INFORMATION& info) const
-    {
-        return FHandle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(FHandle, &info);
-    }
-
-  private:
-    HANDLE FHandle;
-};
-
-// Both paths name one and the same file, however they are spelled. Such a "double" is the file
-// itself: deleting it as a double, or copying it onto itself, would lose it.
-bool SameFile(const std::string& a, const std::string& b)
-{
-    BY_HANDLE_FILE_INFORMATION infoA, infoB;
-    if (!IdentityHandle(a).Read(infoA) || !IdentityHandle(b).Read(infoB))
-        return false;
-    return infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
-           infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
-}
-
-// Both files hold the same bytes; false when either cannot be read.
-bool SameContent(const std::string& a, const std::string& b)
-{
-    try {
-        TFileStream first(a, fmOpenRead | fmShareDenyWrite);
-        TFileStream second(b, fmOpenRead | fmShareDenyWrite);
-        if (first.GetSize() != second.GetSize())
-            return false;
-        std::vector<char> bufferA(65536), bufferB(65536);
-        for (;;) {
-            const auto readA = first.Read(bufferA.data(), static_cast<std::int32_t>(bufferA.size()));
-            const auto readB = second.Read(bufferB.data(), static_cast<std::int32_t>(bufferB.size()));
-            if (readA != readB || !std::equal(bufferA.begin(), bufferA.begin() + readA, bufferB.begin()))
-                return false;
-            if (readA == 0)
-                return true;
-        }
-    } catch (const EStreamError&) {
-        return false;
-    }
-}
-
-// Puts a file into the doubles folder and deletes it where it was. A file of that name already in
-// the doubles folder is an earlier double and is never overwritten: the file then stays, unless
-// the one there holds the same bytes, when only the source goes. Copy failures raise as the copy
-// routine does. True when the file left its place.
-bool SendToDoubles(const std::string& file)
-{
-    // No doubles folder named: "\" + name would put the file into the root of the current drive.
-    if (DoubleDir.empty())
-        return false;
-    const std::string target = WideToAnsi(DoubleDir) + "\\" + ExtractFileName(file);
-    if (FileExists(target)) {
-        if (SameFile(file, target) || !SameContent(file, target))
-            return false;
-        DeleteFileA(file.c_str());
-        return true;
-    }
-    if (!CopyFileStream(AnsiToWide(file), AnsiToWide(target)))
-        return false;
-    DeleteFileA(file.c_str());
-    return true;
-}
-
-// One plan row: what becomes of the file src with the planned folder. A file found lying in its
-// planned folder already is noted in `placed`, so its later rows leave it there too.
-void MovePlanRow(const std::string& src, const std::string& folder, std::unordered_set<std::string>& placed)
-{
-    if (!FileExists(src) || placed.count(UpperCase(src)))
-        return;
-    const std::wstring wideSrc = AnsiToWide(src);
-    // Counted wide: a limit stored far beyond what the options allow must not overflow.
-    const std::int64_t smallLimit = static_cast<std::int64_t>(delFileSize) * 1024;
-    if (doDelFile && GetFileSizeOf(wideSrc) < smallLimit && !IsFileInUse(wideSrc))
-        DeleteFileA(src.c_str());
-    // A deleted file and a file in use both read as 0 here and go no further.
-    if (doDelFile && GetFileSizeOf(wideSrc) < smallLimit)
-        return;
-    if (IsFileInUse(wideSrc))
-        return;
-    if (!DirectoryExists(folder))
-        return;
-    const std::string target = folder + "\\" + ExtractFileName(src);
-    if (!FileExists(target)) {
-        if (CopyFileStream(wideSrc, AnsiToWide(target)))
-            DeleteFileA(src.c_str());
-        return;
-    }
-    if (SameFile(src, target)) {
-        placed.insert(UpperCase(src));
-        return;
-    }
-    // A double. One that stays in place lets the file's next row have its turn.
-    if (MoveFile)
-        SendToDoubles(src);
-    else if (RemoveFile)
-        DeleteFileA(src.c_str());
+    TMoveRules rules;
+    rules.DeleteSmallFiles = doDelFile;
+    // Counted in 64 bits: a limit stored far beyond what the options allow must not wrap.
+    rules.SmallFileLimit = static_cast<std::int64_t>(delFileSize) * 1024;
+    rules.MoveDoubles = MoveFile;
+    rules.RemoveDoubles = RemoveFile;
+    rules.DoublesFolder = WideToAnsi(DoubleDir);
+    return rules;
 }
 
 struct TaggedFile {
@@ -180,16 +76,17 @@ void TfrmMain::btnVerplaatsClick(TObject* Sender)
     Status->SetCursor(crHourGlass);
     SetCursor(crHourGlass);
 
-    std::unordered_set<std::string> placed;
-    const int rowCount = Status->Count();
-    for (int row = 0; row < rowCount && !AbortFlag; ++row) {
+    std::vector<TPlanRow> rows;
+    for (int row = 0; row < Status->Count(); ++row) {
+        const TListItem& item = Status->Item(row);
+        rows.push_back({item.Caption, item.SubItems.size() >= 2 ? item.SubItems[1] : std::string()});
+    }
+    TPlanMove move(std::move(rows));
+    for (std::size_t row = 0; row < move.RowCount() && !AbortFlag; ++row) {
         Application->ProcessMessages();
         if (AbortFlag)
             break;
-        const TListItem& item = Status->Item(row);
-        const std::string src = item.Caption;
-        const std::string folder = item.SubItems.size() >= 2 ? item.SubItems[1] : std::string();
-        MovePlanRow(src, folder, placed);
+        move.MoveRow(row, CurrentMoveRules());
     }
 
     Refresh();
@@ -224,7 +121,7 @@ void TfrmMain::VerplaatsennaardubbelebestandenClick(TObject*)
     const int index = ListSource->ItemIndex();
     if (index < 0 || SortBusy)
         return;
-    SendToDoubles(ListSource->Item(index).Caption);
+    MoveToDoublesFolder(ListSource->Item(index).Caption, WideToAnsi(DoubleDir));
     Refresh();
 }
 

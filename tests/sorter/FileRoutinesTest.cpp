@@ -1,13 +1,17 @@
-// The in-use test, the size routine and the copy routine on real temporary files.
+// The in-use test, the size routine and the copy routine on real temporary files, with the copy
+// failing where real disks fail.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Convert.h"
 #include "SorterTestSupport.h"
 #include "Streams.h"
+#include "TaggedMp3.h"
 #include "TempDir.h"
 #include "main_files.h"
 
@@ -85,34 +89,27 @@ TEST(GetFileSizeOf, FileInUseGivesZeroAndKeepsItsAttributes)
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-TEST(GetFileSizeOf, SizesBeyondTheResultReportTheLargest)
+TEST(GetFileSizeOf, SizesBeyond32BitsAreReportedInFull)
 {
-    const struct {
-        long long size;
-        std::int32_t expected;
-    } cases[] = {
-        {2147483647LL, 2147483647},
-        {2147483648LL, 2147483647},
-        {4294967296LL + 5, 2147483647},
-        {4294967295LL, 2147483647},
-    };
+    const long long sizes[] = {2147483647LL, 2147483648LL, 4294967295LL, 4294967296LL + 5, 5368709120LL};
     TempDir temp;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.size);
+    for (const long long size : sizes) {
+        SCOPED_TRACE(size);
         const std::string file = temp / "big.bin";
-        MakeFileOfSize(file, c.size);
-        EXPECT_EQ(GetFileSizeOf(W(file)), c.expected);
+        MakeFileOfSize(file, size);
+        EXPECT_EQ(GetFileSizeOf(W(file)), size);
+        EXPECT_EQ(ReadFileSize(W(file)), size);
     }
+    EXPECT_EQ(ReadFileSize(W(temp / "missing.bin")), std::nullopt);
 }
 
-TEST(CopyFileStream, CopiesAndReplaces)
+TEST(CopyFileStream, CopiesIntoANewFile)
 {
     TempDir temp;
     const std::string source = temp / "source.mp3";
     const std::string target = temp / "target.mp3";
     const std::string content("ID3\0\x01\x02 music", 13);
     TempDir::WriteFile(source, content);
-    TempDir::WriteFile(target, "an older and longer content that must go");
     ASSERT_TRUE(SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_READONLY));
 
     EXPECT_TRUE(CopyFileStream(W(source), W(target)));
@@ -120,6 +117,72 @@ TEST(CopyFileStream, CopiesAndReplaces)
     EXPECT_EQ(TempDir::ReadFile(source), content);
     // A new file: the source's attributes do not travel with it.
     EXPECT_FALSE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(FolderEntries(temp.Path()), (std::vector<std::string>{"source.mp3", "target.mp3"}));
+}
+
+// A file of the target's name, made before the copy or while it runs, is another program's (or an
+// earlier double): it is never replaced, and the copy leaves nothing of its own behind.
+TEST(CopyFileStream, NeverReplacesAFile)
+{
+    const struct {
+        const char* what;
+        bool before;
+        bool folder;
+    } cases[] = {
+        {"a file there before", true, false},
+        {"a folder of that name", true, true},
+        {"a file made while the copy ran", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir temp;
+        const std::string source = temp / "source.mp3";
+        const std::string target = temp / "target.mp3";
+        TempDir::WriteFile(source, "new bytes");
+        auto makeTarget = [&] {
+            if (c.folder)
+                ASSERT_TRUE(CreateDirectoryA(target.c_str(), nullptr));
+            else
+                TempDir::WriteFile(target, "another program's file");
+        };
+        if (c.before)
+            makeTarget();
+        else
+            CopyTestHooks.BeforeRename = makeTarget;
+        EXPECT_FALSE(CopyFileStream(W(source), W(target)));
+        CopyTestHooks = {};
+        if (!c.folder) {
+            EXPECT_EQ(TempDir::ReadFile(target), "another program's file");
+        }
+        EXPECT_EQ(TempDir::ReadFile(source), "new bytes");
+        EXPECT_EQ(FolderEntries(temp.Path()), (std::vector<std::string>{"source.mp3", "target.mp3"}));
+    }
+}
+
+// A target that stops taking bytes part way (a full disk, a share that drops): the error reaches
+// the caller, no file of the target's name exists, and no temporary file is left.
+TEST(CopyFileStream, AWriteFailingPartWayLeavesNoTarget)
+{
+    const std::string content = TaggedMp3("Mara", "Harbour", 200000);
+    const std::int64_t capacities[] = {0, 1, 61440, 100000, static_cast<std::int64_t>(content.size()) - 1};
+    for (const std::int64_t capacity : capacities) {
+        SCOPED_TRACE(capacity);
+        TempDir temp;
+        TempDir::WriteFile(temp / "source.mp3", content);
+        CreateDirectoryA((temp / "Mara").c_str(), nullptr);
+        CopyTestHooks.TargetCapacity = capacity;
+        EXPECT_THROW(CopyFileStream(W(temp / "source.mp3"), W(temp / "Mara\\source.mp3")), EWriteError);
+        CopyTestHooks = {};
+        EXPECT_EQ(TempDir::ReadFile(temp / "source.mp3"), content);
+        EXPECT_EQ(FolderEntries(temp / "Mara"), std::vector<std::string>{});
+    }
+    // The whole file fits: the copy is made.
+    TempDir temp;
+    TempDir::WriteFile(temp / "source.mp3", content);
+    CopyTestHooks.TargetCapacity = static_cast<std::int64_t>(content.size());
+    EXPECT_TRUE(CopyFileStream(W(temp / "source.mp3"), W(temp / "copy.mp3")));
+    CopyTestHooks = {};
+    EXPECT_EQ(TempDir::ReadFile(temp / "copy.mp3"), content);
 }
 
 TEST(CopyFileStream, EmptySourceGivesEmptyTarget)
@@ -169,13 +232,14 @@ TEST(CopyFileStream, RefusedCasesCreateNothing)
     EXPECT_FALSE(TempDir::Exists(target));
 }
 
-TEST(CopyFileStream, TargetEqualToSourceRaisesAndKeepsTheFile)
+TEST(CopyFileStream, TargetEqualToSourceKeepsTheFile)
 {
     TempDir temp;
     const std::string file = temp / "song.mp3";
     TempDir::WriteFile(file, "music");
-    EXPECT_THROW(CopyFileStream(W(file), W(file)), EFCreateError);
+    EXPECT_FALSE(CopyFileStream(W(file), W(file)));
     EXPECT_EQ(TempDir::ReadFile(file), "music");
+    EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"song.mp3"});
 }
 
 TEST(CopyFileStream, TargetThatCannotBeCreatedRaises)

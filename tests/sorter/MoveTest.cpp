@@ -157,10 +157,13 @@ TEST_F(MoveTest, DoublesFollowTheSettings)
         bool removeFile;
         const char* alreadyInDoubles; // nullptr: none; "same": the same bytes; other: those bytes
         const char* endsIn;           // "Doubles", "B", "gone" or "Source"
+        bool sameBytesInA = false;    // the file in A holds the source's bytes, not another song's
     };
     const Case cases[] = {
         {"to the doubles folder", true, false, nullptr, "Doubles"},
-        {"deleted", false, true, nullptr, "gone"},
+        {"deleted: the same bytes are in A", false, true, nullptr, "gone", true},
+        // Another song of that name in A is no double to delete: the next row has its turn.
+        {"not deleted: other bytes in A", false, true, nullptr, "B"},
         {"neither: the next row's folder takes it", false, false, nullptr, "B"},
         // An earlier double of that name is never overwritten: the next row has its turn.
         {"doubles folder holds another file of that name", true, false, "earlier double", "B"},
@@ -169,7 +172,8 @@ TEST_F(MoveTest, DoublesFollowTheSettings)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bytes = PutSource("song.mp3", "Mara");
-        TempDir::WriteFile(Music("Amra\\song.mp3"), "kept in A");
+        const std::string inA = c.sameBytesInA ? bytes : "kept in A";
+        TempDir::WriteFile(Music("Amra\\song.mp3"), inA);
         std::string inDoubles = "<missing>";
         if (c.alreadyInDoubles) {
             inDoubles = std::string(c.alreadyInDoubles) == "same" ? bytes : c.alreadyInDoubles;
@@ -182,7 +186,7 @@ TEST_F(MoveTest, DoublesFollowTheSettings)
         Move();
 
         const std::string endsIn = c.endsIn;
-        EXPECT_EQ(Content(Music("Amra\\song.mp3")), "kept in A");
+        EXPECT_EQ(Content(Music("Amra\\song.mp3")), inA);
         EXPECT_EQ(TempDir::Exists(Src("song.mp3")), endsIn == "Source");
         EXPECT_EQ(Content(Music("Mara\\song.mp3")), endsIn == "B" ? bytes : "<missing>");
         EXPECT_EQ(Content(Doubles("song.mp3")), endsIn == "Doubles" ? bytes : inDoubles);

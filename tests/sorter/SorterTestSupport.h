@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "WindowTestSupport.h"
 #include "opties.h"
@@ -48,6 +49,9 @@ class HeldFile
   private:
     HANDLE FHandle;
 };
+
+// The names in a folder (files and folders), sorted; a temporary file left behind shows here.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 // The application set up once per test program with a hidden main form of its own, so the main
 // window under test can close or go without ending the program; with the options window too when

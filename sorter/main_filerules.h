@@ -1,0 +1,87 @@
+// What "Move files" does with the files of a sort plan, and what "Move file to double folder" does
+// with one file. No window here: the handlers turn list rows and settings into these calls, and
+// the rules are tested on real files without a window.
+//
+// No rule loses a file's bytes: a copy is complete before its source goes (the copy routine never
+// leaves a partial target nor replaces an existing file), a double is deleted only when its bytes
+// equal those of the file it doubles, and a file is never left in two places.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "StringList.h"
+
+// The settings the move follows.
+struct TMoveRules {
+    // Files below SmallFileLimit bytes are deleted instead of moved (doDelFile, delFileSize × 1024).
+    bool DeleteSmallFiles = false;
+    std::int64_t SmallFileLimit = 0;
+    // A double goes to DoublesFolder (MoveFile), or else is deleted (RemoveFile), or else stays.
+    bool MoveDoubles = false;
+    bool RemoveDoubles = false;
+    std::string DoublesFolder;
+};
+
+// What became of a file at one plan row. After NoFolder, NotCopied and DoubleStays the file is
+// where it was and its next row has its turn; after InItsFolder and SourceKept it stays for all
+// its rows.
+enum class TMoveOutcome {
+    NoFile,          // no file under the row's path: moved or deleted at an earlier row, or gone meanwhile
+    SmallDeleted,    // below the small-file limit, deleted
+    SmallKept,       // below the limit (or of a size that cannot be taken) but not deletable: stays
+    InUse,           // held open by another program: stays
+    InItsFolder,     // the file lies in one of its planned folders already: stays there
+    NoFolder,        // the row's folder does not exist (or the row names none)
+    Moved,           // copied into the row's folder, source deleted
+    NotCopied,       // the copy was refused (a path too long, a target made meanwhile)
+    SourceKept,      // copied, but the source could not be deleted: the copy was removed again
+    ToDoublesFolder, // a double, moved to the doubles folder
+    DoubleDeleted,   // a double with the same bytes as the file it doubles, deleted
+    DoubleStays,     // a double that the settings leave in place, or whose bytes differ
+};
+
+// One row of the plan: the source file's full path and the planned folder's full path.
+struct TPlanRow {
+    std::string File;
+    std::string Folder;
+};
+
+// The move of one plan, row by row in the plan's order; a file's first row that takes it decides.
+class TPlanMove
+{
+  public:
+    explicit TPlanMove(std::vector<TPlanRow> rows);
+
+    std::size_t RowCount() const { return FRows.size(); }
+
+    // Carries out one row with the rules as they are now. Copy failures raise as the copy routine
+    // does (a doubles folder that does not exist, a write that fails part way); the file then is
+    // where it was and no partial copy is left.
+    TMoveOutcome MoveRow(std::size_t row, const TMoveRules& rules);
+
+  private:
+    struct TCaseBlindLess {
+        bool operator()(const std::string& a, const std::string& b) const
+        {
+            return AnsiCompareText(a, b) < 0;
+        }
+    };
+    bool LiesInAPlannedFolder(const std::string& file);
+
+    std::vector<TPlanRow> FRows;
+    // Every folder planned for a file, in plan order.
+    std::map<std::string, std::vector<std::string>, TCaseBlindLess> FFoldersOf;
+    // Files that stay for all their rows, with the reason.
+    std::map<std::string, TMoveOutcome, TCaseBlindLess> FSettled;
+    std::map<std::string, bool, TCaseBlindLess> FInItsFolder;
+};
+
+// Sends a file to the doubles folder: copied there and deleted where it was. A file of that name
+// in the doubles folder is never replaced: when it holds the same bytes the file is deleted
+// (DoubleDeleted), otherwise the file stays (DoubleStays); it also stays without a doubles folder
+// named. A doubles folder that does not exist raises as the copy routine does.
+TMoveOutcome MoveToDoublesFolder(const std::string& file, const std::string& doublesFolder);

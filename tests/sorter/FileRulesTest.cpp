@@ -1,0 +1,388 @@
+// The move's rules on real temporary trees, without a window: doubles by setting and by content,
+// small files, and the faults that once lost or misplaced files (a copy failing part way, a file
+// locked, renamed or made meanwhile, a read-only source, a file already in its folder).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SorterTestSupport.h"
+#include "TaggedMp3.h"
+#include "TempDir.h"
+#include "main_filerules.h"
+#include "main_files.h"
+
+// Readable outcomes in failure messages.
+void PrintTo(TMoveOutcome outcome, std::ostream* out)
+{
+    static const char* const names[] = {"NoFile",      "SmallDeleted",    "SmallKept",     "InUse",
+                                        "InItsFolder", "NoFolder",        "Moved",         "NotCopied",
+                                        "SourceKept",  "ToDoublesFolder", "DoubleDeleted", "DoubleStays"};
+    *out << names[static_cast<int>(outcome)];
+}
+
+namespace
+{
+using Outcomes = std::vector<TMoveOutcome>;
+
+class FileRulesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        for (const char* folder : {"Source", "Music", "Music\\Amra", "Music\\Mara", "Doubles"})
+            ASSERT_TRUE(CreateDirectoryA((Root / folder).c_str(), nullptr)) << folder;
+        Rules.MoveDoubles = true;
+        Rules.DoublesFolder = Root / "Doubles";
+    }
+    void TearDown() override { CopyTestHooks = {}; }
+
+    std::string Src(const std::string& name = "song.mp3") const { return Root / "Source" + "\\" + name; }
+    std::string Music(const std::string& path) const { return Root / "Music" + "\\" + path; }
+    std::string Doubles(const std::string& name = "song.mp3") const { return Root / "Doubles" + "\\" + name; }
+
+    static std::string Content(const std::string& path)
+    {
+        return TempDir::Exists(path) ? TempDir::ReadFile(path) : std::string("<missing>");
+    }
+
+    // Every row of the plan in order, with the rules as they stand.
+    Outcomes MoveAll(const std::vector<TPlanRow>& rows)
+    {
+        TPlanMove move(rows);
+        Outcomes outcomes;
+        for (std::size_t row = 0; row < move.RowCount(); ++row)
+            outcomes.push_back(move.MoveRow(row, Rules));
+        return outcomes;
+    }
+
+    TempDir Root;
+    TMoveRules Rules;
+    const std::string Song = TaggedMp3("Mara", "Harbour", 150000);
+};
+
+// A file whose name is taken in its first folder: the settings say what becomes of it, and a
+// double is deleted only when its bytes equal those of the file there. In every case the song's
+// bytes survive somewhere.
+TEST_F(FileRulesTest, DoublesFollowTheSettingsAndTheirBytes)
+{
+    enum Holds { None, Same, Other, CutOff };
+    struct Case {
+        const char* what;
+        Holds inMara;
+        bool moveDoubles;
+        bool removeDoubles;
+        Holds inDoubles;
+        bool doublesFolderNamed;
+        Outcomes outcomes;
+        const char* songEndsIn; // "Source", "Amra", "Doubles" or "Mara" (only its double is left)
+    };
+    using O = TMoveOutcome;
+    const Case cases[] = {
+        {"cut-off earlier copy, doubles moved",
+         CutOff,
+         true,
+         false,
+         None,
+         true,
+         {O::ToDoublesFolder, O::NoFile},
+         "Doubles"},
+        {"cut-off earlier copy, doubles deleted",
+         CutOff,
+         false,
+         true,
+         None,
+         true,
+         {O::DoubleStays, O::Moved},
+         "Amra"},
+        {"cut-off earlier copy, doubles stay",
+         CutOff,
+         false,
+         false,
+         None,
+         true,
+         {O::DoubleStays, O::Moved},
+         "Amra"},
+        {"same bytes, doubles deleted", Same, false, true, None, true, {O::DoubleDeleted, O::NoFile}, "Mara"},
+        {"same bytes, doubles moved",
+         Same,
+         true,
+         false,
+         None,
+         true,
+         {O::ToDoublesFolder, O::NoFile},
+         "Doubles"},
+        {"another song of that name, doubles deleted",
+         Other,
+         false,
+         true,
+         None,
+         true,
+         {O::DoubleStays, O::Moved},
+         "Amra"},
+        {"doubles folder holds another song of that name",
+         Other,
+         true,
+         false,
+         Other,
+         true,
+         {O::DoubleStays, O::Moved},
+         "Amra"},
+        {"doubles folder holds the same bytes",
+         Other,
+         true,
+         false,
+         Same,
+         true,
+         {O::DoubleDeleted, O::NoFile},
+         "Doubles"},
+        {"no doubles folder named", Other, true, false, None, false, {O::DoubleStays, O::Moved}, "Amra"},
+    };
+    auto bytesOf = [&](Holds holds) {
+        switch (holds) {
+        case Same:
+            return Song;
+        case Other:
+            return TaggedMp3("Someone Else", "Intro", 90000);
+        case CutOff:
+            return Song.substr(0, Song.size() / 2);
+        default:
+            return std::string();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir::WriteFile(Src(), Song);
+        TempDir::WriteFile(Music("Mara\\song.mp3"), bytesOf(c.inMara));
+        if (c.inDoubles != None)
+            TempDir::WriteFile(Doubles(), bytesOf(c.inDoubles));
+        Rules.MoveDoubles = c.moveDoubles;
+        Rules.RemoveDoubles = c.removeDoubles;
+        Rules.DoublesFolder = c.doublesFolderNamed ? Root / "Doubles" : "";
+
+        EXPECT_EQ(MoveAll({{Src(), Music("Mara")}, {Src(), Music("Amra")}}), c.outcomes);
+
+        const std::string endsIn = c.songEndsIn;
+        EXPECT_EQ(Content(Src()), endsIn == "Source" ? Song : "<missing>");
+        EXPECT_EQ(Content(Music("Mara\\song.mp3")), bytesOf(c.inMara)) << "the file there is never touched";
+        EXPECT_EQ(Content(Music("Amra\\song.mp3")), endsIn == "Amra" ? Song : "<missing>");
+        EXPECT_EQ(Content(Doubles()), endsIn == "Doubles"   ? Song
+                                      : c.inDoubles != None ? bytesOf(c.inDoubles)
+                                                            : "<missing>");
+        for (const char* folder : {"Source", "Music\\Mara", "Music\\Amra", "Doubles"})
+            for (const std::string& name : FolderEntries(Root / folder))
+                EXPECT_EQ(name, "song.mp3") << "left in " << folder;
+        for (const std::string& path : {Src(), Music("Mara\\song.mp3"), Music("Amra\\song.mp3"), Doubles()})
+            DeleteFileA(path.c_str());
+    }
+}
+
+// Things that happen to a file between the plan and its row, or while its row runs.
+TEST_F(FileRulesTest, FaultsAndChangesMeanwhileLoseNothing)
+{
+    using O = TMoveOutcome;
+    std::unique_ptr<HeldFile> holder;
+    struct Case {
+        const char* what;
+        std::function<void()> before;     // runs once the plan is made
+        std::function<void()> beforeName; // runs when the copy is complete, before it takes its name
+        Outcomes outcomes;
+        const char* songEndsIn;              // "Source", "Mara" or "Amra"
+        const char* maraHolds;               // what else Music\Mara\song.mp3 holds afterwards, or nullptr
+        const char* sourceName = "song.mp3"; // the song's name in Source afterwards
+    };
+    const Case cases[] = {
+        {"nothing happens", nullptr, nullptr, {O::Moved, O::NoFile}, "Mara", nullptr},
+        {"read-only source",
+         [&] { ASSERT_TRUE(SetFileAttributesA(Src().c_str(), FILE_ATTRIBUTE_READONLY)); },
+         nullptr,
+         {O::Moved, O::NoFile},
+         "Mara",
+         nullptr},
+        {"held open by a player",
+         [&] { holder = std::make_unique<HeldFile>(Src()); },
+         nullptr,
+         {O::InUse, O::InUse},
+         "Source",
+         nullptr},
+        {"renamed after the plan",
+         [&] { ASSERT_TRUE(MoveFileA(Src().c_str(), Src("renamed.mp3").c_str())); },
+         nullptr,
+         {O::NoFile, O::NoFile},
+         "Source",
+         nullptr,
+         "renamed.mp3"},
+        {"first folder removed after the plan",
+         [&] { ASSERT_TRUE(RemoveDirectoryA(Music("Mara").c_str())); },
+         nullptr,
+         {O::NoFolder, O::Moved},
+         "Amra",
+         nullptr},
+        // Locked by another program once copied: the source cannot go, so its copy goes again.
+        {"locked while it is copied",
+         nullptr,
+         [&] {
+             holder = std::make_unique<HeldFile>(Src(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+         },
+         {O::SourceKept, O::SourceKept},
+         "Source",
+         nullptr},
+        {"target made by another program while it is copied",
+         nullptr,
+         [&] { TempDir::WriteFile(Music("Mara\\song.mp3"), "another program's file"); },
+         {O::NotCopied, O::Moved},
+         "Amra",
+         "another program's file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CreateDirectoryA(Music("Mara").c_str(), nullptr);
+        TempDir::WriteFile(Src(), Song);
+        const std::vector<TPlanRow> plan = {{Src(), Music("Mara")}, {Src(), Music("Amra")}};
+        if (c.before)
+            c.before();
+        CopyTestHooks.BeforeRename = c.beforeName;
+        EXPECT_EQ(MoveAll(plan), c.outcomes);
+        CopyTestHooks = {};
+        holder.reset();
+
+        const std::string endsIn = c.songEndsIn;
+        const std::string sourceName = c.sourceName;
+        EXPECT_EQ(Content(Src(sourceName)), endsIn == "Source" ? Song : "<missing>");
+        EXPECT_EQ(Content(Music("Mara\\song.mp3")), endsIn == "Mara" ? Song
+                                                    : c.maraHolds    ? c.maraHolds
+                                                                     : "<missing>");
+        EXPECT_EQ(Content(Music("Amra\\song.mp3")), endsIn == "Amra" ? Song : "<missing>");
+        EXPECT_EQ(FolderEntries(Root / "Doubles"), std::vector<std::string>{});
+        for (const std::string& path : {Src(sourceName), Music("Mara\\song.mp3"), Music("Amra\\song.mp3")}) {
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(path.c_str());
+        }
+    }
+}
+
+// A copy that fails part way, to an artist folder or to the doubles folder: the failure reaches
+// the caller (the move stops there), and the file is whole where it was with no partial copy left.
+TEST_F(FileRulesTest, ACopyFailingPartWayLeavesTheFileWhereItWas)
+{
+    const struct {
+        const char* what;
+        bool isDouble;
+        std::int64_t capacity;
+    } cases[] = {
+        {"into its folder, nothing written", false, 0},
+        {"into its folder, half written", false, 75000},
+        {"into its folder, all but one byte", false, 149999},
+        {"into the doubles folder, half written", true, 75000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir::WriteFile(Src(), Song);
+        if (c.isDouble)
+            TempDir::WriteFile(Music("Mara\\song.mp3"), "an earlier song");
+        CopyTestHooks.TargetCapacity = c.capacity;
+        TPlanMove move(std::vector<TPlanRow>{{Src(), Music("Mara")}});
+        EXPECT_THROW(move.MoveRow(0, Rules), EWriteError);
+        CopyTestHooks = {};
+        EXPECT_EQ(Content(Src()), Song);
+        EXPECT_EQ(FolderEntries(Music("Mara")),
+                  c.isDouble ? std::vector<std::string>{"song.mp3"} : std::vector<std::string>{});
+        EXPECT_EQ(FolderEntries(Root / "Doubles"), std::vector<std::string>{});
+
+        // The next move, with room enough, carries it out.
+        EXPECT_EQ(TPlanMove(std::vector<TPlanRow>{{Src(), Music("Mara")}}).MoveRow(0, Rules),
+                  c.isDouble ? TMoveOutcome::ToDoublesFolder : TMoveOutcome::Moved);
+        EXPECT_EQ(Content(c.isDouble ? Doubles() : Music("Mara\\song.mp3")), Song);
+        DeleteFileA(Music("Mara\\song.mp3").c_str());
+        DeleteFileA(Doubles().c_str());
+    }
+}
+
+TEST_F(FileRulesTest, AMissingDoublesFolderRaisesAndKeepsTheFile)
+{
+    TempDir::WriteFile(Src(), Song);
+    TempDir::WriteFile(Music("Mara\\song.mp3"), "an earlier song");
+    Rules.DoublesFolder = Root / "NoSuchFolder";
+    TPlanMove move(std::vector<TPlanRow>{{Src(), Music("Mara")}});
+    EXPECT_THROW(move.MoveRow(0, Rules), EFCreateError);
+    EXPECT_EQ(Content(Src()), Song);
+}
+
+// A source tree inside the destination tree: a file already in one of its planned folders stays
+// there, also when another of its folders comes first in the plan.
+TEST_F(FileRulesTest, AFileInOneOfItsFoldersStaysThere)
+{
+    for (const bool ownFolderFirst : {true, false}) {
+        SCOPED_TRACE(ownFolderFirst ? "its own folder first" : "the other folder first");
+        TempDir::WriteFile(Music("Mara\\song.mp3"), Song);
+        std::vector<TPlanRow> plan = {{Music("Mara\\song.mp3"), Music("Amra")},
+                                      {Music("Mara\\song.mp3"), Music("Mara")}};
+        if (ownFolderFirst)
+            std::swap(plan[0], plan[1]);
+        Rules.RemoveDoubles = true;
+        EXPECT_EQ(MoveAll(plan), (Outcomes{TMoveOutcome::InItsFolder, TMoveOutcome::InItsFolder}));
+        EXPECT_EQ(Content(Music("Mara\\song.mp3")), Song);
+        EXPECT_EQ(FolderEntries(Music("Amra")), std::vector<std::string>{});
+        EXPECT_EQ(FolderEntries(Root / "Doubles"), std::vector<std::string>{});
+    }
+}
+
+// Small files by size in 64 bits: a file of several GiB is never small under a limit that it passes.
+TEST_F(FileRulesTest, SmallFilesAreDeletedOnlyBelowTheLimit)
+{
+    using O = TMoveOutcome;
+    const struct {
+        const char* what;
+        long long size;
+        bool deleteSmall;
+        std::int64_t limit;
+        bool held;
+        O outcome;
+    } cases[] = {
+        {"one byte below 512 KB", 524287, true, 524288, false, O::SmallDeleted},
+        {"exactly 512 KB", 524288, true, 524288, false, O::NoFolder},
+        {"small but held open", 1000, true, 524288, true, O::SmallKept},
+        {"empty, deletion off", 0, false, 524288, false, O::NoFolder},
+        {"limit 0", 1000, true, 0, false, O::NoFolder},
+        {"held open, limit 0", 1000, true, 0, true, O::InUse},
+        {"5 GiB under a 4 GiB limit", 5368709120LL, true, 4194305LL * 1024, false, O::NoFolder},
+        {"3 GiB under a 4 GiB limit", 3221225472LL, true, 4194305LL * 1024, false, O::SmallDeleted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            // Sparse: the size without the bytes.
+            HANDLE file = CreateFileA(Src().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            LARGE_INTEGER size;
+            size.QuadPart = c.size;
+            SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+            SetEndOfFile(file);
+            CloseHandle(file);
+        }
+        Rules.DeleteSmallFiles = c.deleteSmall;
+        Rules.SmallFileLimit = c.limit;
+        std::unique_ptr<HeldFile> player(c.held ? new HeldFile(Src()) : nullptr);
+        // The planned folder does not exist, so a file that is not small goes no further.
+        TPlanMove move(std::vector<TPlanRow>{{Src(), Music("Nobody")}});
+        EXPECT_EQ(move.MoveRow(0, Rules), c.outcome);
+        player.reset();
+        EXPECT_EQ(TempDir::Exists(Src()), c.outcome != O::SmallDeleted);
+        DeleteFileA(Src().c_str());
+    }
+}
+
+// The no-match row names no file and no folder.
+TEST_F(FileRulesTest, TheNoMatchRowMovesNothing)
+{
+    TPlanMove move(std::vector<TPlanRow>{{"No corresponding artists found", ""}});
+    Rules.DeleteSmallFiles = true;
+    Rules.SmallFileLimit = 1 << 30;
+    EXPECT_EQ(move.MoveRow(0, Rules), TMoveOutcome::NoFolder);
+}
+} // namespace
