@@ -34,15 +34,17 @@ TApplication* Application = &TheApplication;
 
 // ---- TMessageWindow
 
-TMessageWindow::TMessageWindow(THandler handler) : FHandler(std::move(handler))
+TMessageWindow::TMessageWindow(THandler handler, TKind kind) : FHandler(std::move(handler))
 {
     static bool registered = false;
     if (!registered) {
         RegisterWindowClass(MessageWindowClass, Proc);
         registered = true;
     }
-    FHandle = CreateWindowExA(0, MessageWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleA(nullptr), this);
+    const bool topLevel = kind == HiddenTopLevel;
+    FHandle =
+        CreateWindowExA(topLevel ? WS_EX_TOOLWINDOW : 0, MessageWindowClass, "", topLevel ? WS_POPUP : 0, 0,
+                        0, 0, 0, topLevel ? nullptr : HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), this);
     if (!FHandle)
         RaiseLastOSError();
 }
@@ -264,6 +266,11 @@ void TApplication::Restore()
     }
     if (OnRestore)
         OnRestore(this);
+    // A copy: a handler may create or free application-events components.
+    std::vector<TApplicationEvents*> events = FEvents;
+    for (TApplicationEvents* ev : events)
+        if (ev->OnRestore)
+            ev->OnRestore(this);
 }
 
 void TApplication::HandleException(TObject* sender)

@@ -17,7 +17,11 @@ class TMessageWindow
 {
   public:
     using THandler = std::function<LRESULT(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)>;
-    explicit TMessageWindow(THandler handler);
+    // Message-only: the lightest kind, but the system's broadcasts to all top-level windows pass
+    // it by. Hidden top-level: never shown and never on the task bar, and it hears broadcasts too
+    // (such as the shell's message after the task bar is re-created).
+    enum TKind { MessageOnly, HiddenTopLevel };
+    explicit TMessageWindow(THandler handler, TKind kind = MessageOnly);
     ~TMessageWindow();
     TMessageWindow(const TMessageWindow&) = delete;
     TMessageWindow& operator=(const TMessageWindow&) = delete;
@@ -114,4 +118,6 @@ class TApplicationEvents : public TComponent
     explicit TApplicationEvents(TComponent* owner);
     ~TApplicationEvents() override;
     TExceptionEvent OnException;
+    // After the application's own OnRestore, when a minimised application has been restored.
+    TNotifyEvent OnRestore;
 };

@@ -177,6 +177,15 @@ void TForm::SetVisible(bool visible)
         Fire(OnHide);
 }
 
+void TForm::ShowAgain()
+{
+    if (FVisible)
+        return;
+    FVisible = true;
+    if (FHandle)
+        ShowWindow(FHandle, SW_SHOW);
+}
+
 void TForm::Close()
 {
     TCloseAction action = caHide;

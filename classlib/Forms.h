@@ -332,6 +332,9 @@ class TForm : public TCustomControl
 
     // Showing from hidden runs OnShow; hiding runs OnHide.
     void SetVisible(bool visible) override;
+    // Shows a hidden form without running OnShow: for a window that was only put out of sight
+    // and comes back as it was left, not one that opens anew.
+    void ShowAgain();
     // Runs OnClose; unless it answers caNone, hides the form, and closing the main form ends the
     // program (Application->Terminate).
     void Close();

@@ -1,5 +1,7 @@
 #include "Graphics.h"
 
+#include "SysUtils.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -680,4 +682,42 @@ HICON LoadIconResource(const char* name, int size)
 {
     return static_cast<HICON>(
         LoadImageA(GetModuleHandleA(nullptr), name, IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+// ---- TIcon
+
+TIcon::~TIcon()
+{
+    SetHandle(nullptr);
+}
+
+void TIcon::SetHandle(HICON icon)
+{
+    if (icon == FHandle)
+        return;
+    if (FHandle)
+        DestroyIcon(FHandle);
+    FHandle = icon;
+}
+
+void TIcon::Assign(const TIcon& source)
+{
+    if (&source == this)
+        return;
+    HICON copy = nullptr;
+    if (source.FHandle) {
+        copy = CopyIcon(source.FHandle);
+        if (!copy)
+            RaiseLastOSError();
+    }
+    SetHandle(copy);
+}
+
+bool TIcon::LoadFromResource(const char* name, int size)
+{
+    HICON icon = LoadIconResource(name, size);
+    if (!icon)
+        return false;
+    SetHandle(icon);
+    return true;
 }

@@ -59,3 +59,27 @@ class TPicture
 // An icon resource of the running executable at the given size (e.g. "MAINICON", 16), or null when
 // there is none. The caller owns the icon (DestroyIcon).
 HICON LoadIconResource(const char* name, int size);
+
+// An icon owned by the object (destroyed with it); empty when it has none.
+class TIcon
+{
+  public:
+    TIcon() = default;
+    ~TIcon();
+    TIcon(const TIcon&) = delete;
+    TIcon& operator=(const TIcon&) = delete;
+
+    bool Empty() const { return FHandle == nullptr; }
+    // The icon, owned by this object: do not destroy it or keep it past the object.
+    HICON Handle() const { return FHandle; }
+    // Takes ownership of icon (null empties the object).
+    void SetHandle(HICON icon);
+    // Makes this object hold a copy of source's icon, or nothing when source is empty.
+    void Assign(const TIcon& source);
+    // An icon resource of the running executable at the given size; false (and the object as it
+    // was) when there is none.
+    bool LoadFromResource(const char* name, int size);
+
+  private:
+    HICON FHandle = nullptr;
+};
