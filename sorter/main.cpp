@@ -264,6 +264,13 @@ void TfrmMain::ApplicationEventsException(TObject*, const std::exception&)
     enableButtons();
 }
 
+void TfrmMain::ApplicationEventsRestore(TObject*)
+{
+    // After an automatic start the window went out of sight with the program; it comes back as
+    // it was left, its lists and buttons as the start-up refresh made them.
+    ShowAgain();
+}
+
 void TfrmMain::TitleMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y)
 {
     DragX = X;

@@ -16,6 +16,7 @@
 #include "StringList.h"
 
 #include "Systray.h"
+#include "WebLabel.h"
 
 #include <exception>
 #include <memory>
@@ -37,7 +38,7 @@ class TfrmMain : public TForm
     TLabel* Label6 = nullptr;
     TImage* imgOpties = nullptr;
     TLabel* Label4 = nullptr;
-    TLabel* WebLabel1 = nullptr;
+    TWebLabel* WebLabel1 = nullptr;
 
     // Folder boxes and buttons.
     TLabel* lblZoekMap = nullptr;
@@ -119,6 +120,7 @@ class TfrmMain : public TForm
     void imgExitClick(TObject* Sender);
     void Afsluiten1Click(TObject* Sender);
     void ApplicationEventsException(TObject* Sender, const std::exception& E);
+    void ApplicationEventsRestore(TObject* Sender);
     void TitleMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void TitleMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void mouseTimerTimer(TObject* Sender);

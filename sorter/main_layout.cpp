@@ -3,6 +3,8 @@
 // labels). Places are client pixels; the skin (MAINSKIN) draws the frames the controls sit in.
 #include "main.h"
 
+#include "Links.h"
+
 namespace
 {
 const TFont WhiteBold{"MS Sans Serif", 8, fsBold, clWhite};
@@ -103,10 +105,17 @@ const TLayout TfrmMain::Layout = {
             })
             .OnTimer(&TfrmMain::AutoTimerTimer),
         Ctl(&TfrmMain::Systray, "Systray")
-            .Set([](TSystray& s) { s.SetHint("Kadrelle"); })
+            .Set([](TSystray& s) {
+                // The window's own icon at the notification area's size.
+                TIcon icon;
+                icon.LoadFromResource("MAINICON", 16);
+                s.SetIcon(icon);
+                s.SetHint("Kadrelle");
+            })
             .PopupMenu("trayMenu"),
         Ctl(&TfrmMain::ApplicationEvents, "ApplicationEvents")
-            .OnException(&TfrmMain::ApplicationEventsException),
+            .OnException(&TfrmMain::ApplicationEventsException)
+            .On(&TApplicationEvents::OnRestore, &TfrmMain::ApplicationEventsRestore),
 
         // Skin, title strip and picture buttons.
         Ctl(&TfrmMain::imgBackground, "imgBackground").Bounds(0, 0, 729, 471).Set([](TImage& i) {
@@ -145,13 +154,15 @@ const TLayout TfrmMain::Layout = {
             .Set([](TImage& i) { i.LoadPicture("SETTINGSGLYPH"); })
             .OnClick(&TfrmMain::imgOptiesClick),
         Ctl(&TfrmMain::Label4, "Label4").At(664, 64).Caption("Settings").Font(White).Set(TransparentLabel),
-        // A small link spot over the end of the contact strip's text.
+        // A small link spot over the end of the contact strip's text: no caption, the size of an
+        // empty one.
         Ctl(&TfrmMain::WebLabel1, "WebLabel1")
-            .Font(TFont{"MS Sans Serif", 10, fsUnderline, clBlue})
-            .Cursor(crHandPoint)
-            .Set([](TLabel& l) {
+            .Set([](TWebLabel& l) {
                 l.SetAutoSize(false);
                 l.SetTransparent(true);
+                l.Link = MainWindowLink;
+                l.SetLinkTyp(lnHttp);
+                l.SetHover(false);
             })
             .Bounds(544, 456, 3, 16),
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FileUtils.h"
+#include "Links.h"
 #include "SorterTestSupport.h"
 #include "TempDir.h"
 #include "main.h"
@@ -196,7 +197,20 @@ TEST_F(MainWindowTest, AutoStartHidesTheWindowAndMinimisesAtTheStartupTick)
     EXPECT_TRUE(Application->Minimized());
     EXPECT_FALSE(f.AutoTimer->Enabled());
     EXPECT_TRUE(f.btnSorteren->Enabled());
-    Application->Restore();
+    EXPECT_TRUE(f.Systray->IconShown());
+    EXPECT_FALSE(IsWindowVisible(Application->Handle())) << "no task-bar button";
+
+    // A double click on the icon brings the window back as the start-up refresh left it.
+    f.lblActive->SetCaption("Destination folders");
+    SendMessageA(f.Systray->WindowHandle(), TSystray::WM_TRAYICON, 1, WM_LBUTTONDBLCLK);
+    EXPECT_FALSE(Application->Minimized());
+    EXPECT_FALSE(f.Systray->IconShown());
+    EXPECT_TRUE(IsWindowVisible(Application->Handle()));
+    EXPECT_TRUE(f.Visible());
+    EXPECT_TRUE(IsWindowVisible(f.Handle()));
+    EXPECT_EQ(f.lblActive->Caption(), "Destination folders") << "no second showing";
+    EXPECT_TRUE(f.btnViewSource->Enabled());
+    EXPECT_TRUE(f.btnViewDestination->Enabled());
 }
 
 TEST_F(MainWindowTest, BusyStateSwitchesExactlyItsControls)
@@ -491,15 +505,71 @@ TEST_F(MainWindowTest, SettingsPictureShowsTheOptionsWindowWithoutWaiting)
     EXPECT_TRUE(f.Visible());
 }
 
-TEST_F(MainWindowTest, MinimiseHotSpotMinimisesTheApplication)
+TEST_F(MainWindowTest, MinimiseHotSpotPutsTheProgramIntoTheNotificationArea)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    TSystray& tray = *f.Systray;
+    EXPECT_EQ(tray.Hint(), "Kadrelle");
+    EXPECT_FALSE(tray.Icon().Empty());
+    EXPECT_EQ(tray.PopupMenu(), f.trayMenu);
+    f.imgMinimizeClick(nullptr);
+    EXPECT_TRUE(Application->Minimized());
+    EXPECT_TRUE(tray.IconShown());
+    EXPECT_EQ(tray.GetIconHandle(), tray.Icon().Handle());
+    EXPECT_TRUE(f.Visible()) << "out of sight with the application, not hidden by itself";
+    EXPECT_FALSE(IsWindowVisible(f.Handle()));
+    Application->Restore();
+    EXPECT_FALSE(Application->Minimized());
+    EXPECT_FALSE(tray.IconShown());
+    EXPECT_TRUE(IsWindowVisible(f.Handle()));
+}
+
+TEST_F(MainWindowTest, TrayMenuExitClosesTheWindow)
 {
     StoreFolders();
     TfrmMain& f = Create();
     f.startupTimer->SetEnabled(false);
     f.imgMinimizeClick(nullptr);
-    EXPECT_TRUE(Application->Minimized());
+    std::vector<std::string> offered;
+    TPopupMenu::PopupHook = [&](TPopupMenu& menu) -> TMenuItem* {
+        for (TMenuItem* item : menu.Items())
+            offered.push_back(item->Caption);
+        return menu.Items().front();
+    };
+    SendMessageA(f.Systray->WindowHandle(), TSystray::WM_TRAYICON, 1, WM_RBUTTONDOWN);
+    TPopupMenu::PopupHook = nullptr;
+    EXPECT_EQ(offered, std::vector<std::string>{"&Exit"});
+    EXPECT_TRUE(AbortFlag);
+    EXPECT_FALSE(f.Visible());
     Application->Restore();
-    EXPECT_FALSE(Application->Minimized());
+}
+
+TEST_F(MainWindowTest, LinkLabelOpensTheHomePage)
+{
+    StoreFolders();
+    TfrmMain& f = Create();
+    f.startupTimer->SetEnabled(false);
+    TWebLabel& link = *f.WebLabel1;
+    EXPECT_EQ(link.Caption(), "");
+    const RECT place = link.BoundsRect();
+    EXPECT_EQ(place.left, 544);
+    EXPECT_EQ(place.top, 456);
+    EXPECT_EQ(link.Width(), 3);
+    EXPECT_EQ(link.Height(), 16);
+    EXPECT_EQ(link.Font().Style, static_cast<TFontStyles>(fsUnderline));
+    EXPECT_EQ(link.Font().Color, clBlue);
+    EXPECT_EQ(link.Cursor(), crHandPoint);
+    EXPECT_FALSE(link.Hover());
+    std::vector<std::string> opened;
+    TWebLabel::OpenHook = [&](const std::string& address) { opened.push_back(address); };
+    // The busy state leaves the link usable.
+    f.disableButtons();
+    SendMessageA(f.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(545, 463));
+    SendMessageA(f.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(545, 463));
+    TWebLabel::OpenHook = nullptr;
+    EXPECT_EQ(opened, std::vector<std::string>{std::string("http://") + MainWindowLink});
 }
 
 TEST_F(MainWindowTest, EscapedExceptionRefreshesAndEnablesTheControls)
