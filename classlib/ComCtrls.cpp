@@ -306,6 +306,9 @@ void TUpDown::SetIncrement(int step)
 
 int TUpDown::Position() const
 {
+    // An emptied box holds no number, though the system's control reads it as 0.
+    if (FAssociate && FAssociate->Text().empty())
+        return FPosition;
     BOOL failed = FALSE;
     int position =
         static_cast<int>(SendMessageA(FHandle, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));

@@ -89,7 +89,8 @@ enum TUDOrientation { udHorizontal, udVertical };
 
 // Up-down arrows. With an associated edit box the box shows the position (with the user's
 // thousands separator unless Thousands is off), and a whole number typed there within the range
-// becomes the position when it is read; other text leaves the last valid position.
+// becomes the position when it is read; other text, an empty box included, leaves the last valid
+// position.
 class TUpDown : public TWinControl
 {
   public:

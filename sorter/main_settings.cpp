@@ -158,8 +158,10 @@ void WriteOptionSettings(const TOptionSettings& settings, const std::string& key
 void WriteAutoStartValue(bool on, const std::string& exePath, const std::string& keyName)
 {
     TRegIniFile ini(keyName);
+    // Unquoted, a path with blanks ("C:\Program Files\...") would be read at logon as a shorter
+    // program ("C:\Program") followed by arguments.
     if (on)
-        ini.WriteString("", AutoStartValueName, exePath);
+        ini.WriteString("", AutoStartValueName, "\"" + exePath + "\"");
     else
         ini.DeleteKey("", AutoStartValueName);
 }

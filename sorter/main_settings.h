@@ -74,7 +74,7 @@ extern const char* SettingsKeyName;
 extern const char* const SettingsSection;
 
 // The start-with-Windows value: its key under HKEY_CURRENT_USER (tests point it elsewhere) and
-// its name. Its data is the full path of the executable.
+// its name. Its data is the full path of the executable in double quotes.
 extern const char* AutoStartKeyName;
 extern const char* const AutoStartValueName;
 
@@ -131,8 +131,8 @@ TOptionSettings ReadOptionSettings(const std::string& doubleDirDefault,
 void WriteOptionSettings(const TOptionSettings& settings, const std::string& keyName = SettingsKeyName,
                          const std::string& section = SettingsSection);
 
-// Writes the start-with-Windows value with exePath when on, deletes it when off (a missing value
-// is no error). Raises ERegistryException when the value cannot be written.
+// Writes the start-with-Windows value with exePath in double quotes when on, deletes it when off
+// (a missing value is no error). Raises ERegistryException when the value cannot be written.
 void WriteAutoStartValue(bool on, const std::string& exePath, const std::string& keyName = AutoStartKeyName);
 // The stored start-with-Windows path, "" when there is none.
 std::string ReadAutoStartValue(const std::string& keyName = AutoStartKeyName);

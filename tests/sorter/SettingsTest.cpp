@@ -297,7 +297,8 @@ TEST_F(SettingsTest, AutoStartValueIsWrittenAndDeleted)
     // Deleting a value that is not there is no error.
     WriteAutoStartValue(false, "C:\\Kadrelle\\Kadrelle.exe", run);
     WriteAutoStartValue(true, "C:\\Program Files\\Kadrelle\\Kadrelle.exe", run);
-    EXPECT_EQ(ReadAutoStartValue(run), "C:\\Program Files\\Kadrelle\\Kadrelle.exe");
+    // Quoted: the system must not take "C:\Program" for the program and the rest for arguments.
+    EXPECT_EQ(ReadAutoStartValue(run), "\"C:\\Program Files\\Kadrelle\\Kadrelle.exe\"");
     char data[MAX_PATH];
     DWORD size = sizeof data;
     EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, run.c_str(), "Kadrelle", RRF_RT_REG_SZ, nullptr, data, &size),

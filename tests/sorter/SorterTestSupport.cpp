@@ -11,13 +11,17 @@ PrivateSettingsKey::PrivateSettingsKey()
     static unsigned counter = 0;
     FKeyName = "Software\\KadrelleTest-" + std::to_string(GetCurrentProcessId()) + "-" +
                std::to_string(GetTickCount()) + "-" + std::to_string(counter++);
+    FRunKeyName = FKeyName + "\\Run";
     FPreviousKeyName = SettingsKeyName;
+    FPreviousRunKeyName = AutoStartKeyName;
     SettingsKeyName = FKeyName.c_str();
+    AutoStartKeyName = FRunKeyName.c_str();
 }
 
 PrivateSettingsKey::~PrivateSettingsKey()
 {
     SettingsKeyName = FPreviousKeyName;
+    AutoStartKeyName = FPreviousRunKeyName;
     RegDeleteTreeA(HKEY_CURRENT_USER, FKeyName.c_str());
 }
 

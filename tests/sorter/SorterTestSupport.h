@@ -11,7 +11,8 @@
 #include "opties.h"
 
 // A settings key of its own under HKEY_CURRENT_USER; while it lives it is the key the program
-// reads and writes. Deleted with everything in it afterwards.
+// reads and writes, and its subkey Run takes the start-with-Windows value. Deleted with everything
+// in it afterwards.
 class PrivateSettingsKey
 {
   public:
@@ -30,10 +31,14 @@ class PrivateSettingsKey
     void SetNumber(const std::string& name, DWORD number) const;
     // The stored text, or "<missing>".
     std::string Text(const std::string& name) const;
+    // The key that stands in for the user's Run key.
+    std::string RunKeyName() const { return FRunKeyName; }
 
   private:
     std::string FKeyName;
+    std::string FRunKeyName;
     const char* FPreviousKeyName;
+    const char* FPreviousRunKeyName;
 };
 
 // Another program's handle on a file, as a player or an editor would hold it; by default reading

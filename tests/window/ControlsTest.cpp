@@ -470,6 +470,8 @@ TEST_F(Controls, UpDownShowsItsPositionWithThousandsSeparatorAndTakesTypedNumber
     EXPECT_EQ(ud.Position(), 2048) << "other text leaves the last valid position";
     Form->edtSize->SetText("40000");
     EXPECT_EQ(ud.Position(), 2048) << "out of range";
+    Form->edtSize->SetText("");
+    EXPECT_EQ(ud.Position(), 2048) << "an emptied box";
     ud.SetPosition(99999);
     EXPECT_EQ(ud.Position(), 32000);
     int low = 0, high = 0;
