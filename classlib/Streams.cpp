@@ -265,9 +265,11 @@ void TMemoryStream::Reserve(std::int64_t capacity)
 {
     if (capacity <= FCapacity)
         return;
-    // Grow geometrically so that appending in small pieces stays linear.
+    // Grow geometrically so that appending in small pieces stays linear, in steps that suit the
+    // size: many small streams must not each hold a large block.
     std::int64_t target = std::max<std::int64_t>(capacity, FCapacity + FCapacity / 2);
-    target = (target + 0xFFFF) & ~static_cast<std::int64_t>(0xFFFF);
+    const std::int64_t step = target < 0x10000 ? 16 : 0x1000;
+    target = (target + step - 1) & ~(step - 1);
     if (target > static_cast<std::int64_t>(std::numeric_limits<size_t>::max() / 2))
         throw EStreamError(kMemoryError);
     void* grown = std::realloc(FMemory, static_cast<size_t>(target));

@@ -162,12 +162,23 @@ void TID3Engine::LoadTag()
     TFileStream& file = *FFileStream;
     file.SetPosition(FTagStart);
     if (FHeader->ReadFromStream(file)) {
-        FFrames->ReadFrames(file);
+        std::int64_t framesEnd = file.GetPosition();
+        if (FHeader->Version2Compressed()) {
+            // Nothing of it can be read; it still occupies its bytes.
+        } else if (FHeader->WholeTagUnsynchronised()) {
+            ReadUnsynchronisedTag(file);
+        } else {
+            FFrames->ReadFrames(file);
+            framesEnd = file.GetPosition();
+        }
         if (FHeader->FooterPresent)
             FPadding = 0;
-        const std::int64_t length =
-            file.GetPosition() - FTagStart + FPadding + (FHeader->FooterPresent ? 10 : 0);
-        FTagLength = static_cast<std::uint32_t>(length);
+        // The tag ends where its header says (a footer after it included), unless the file ends
+        // first or frames ran past it.
+        const std::int64_t declaredEnd =
+            static_cast<std::int64_t>(FTagStart) + 10 + FHeader->FSize + (FHeader->FooterPresent ? 10 : 0);
+        const std::int64_t end = std::max(framesEnd, std::min(declaredEnd, file.GetSize()));
+        FTagLength = static_cast<std::uint32_t>(end - FTagStart);
     } else {
         ReadID3v1();
         FTagStart = 0;
@@ -175,6 +186,19 @@ void TID3Engine::LoadTag()
     }
     if (OnReadTag)
         OnReadTag(this);
+}
+
+void TID3Engine::ReadUnsynchronisedTag(TStream& file)
+{
+    // The whole tag after its header is read, as far as the file holds it, and restored before
+    // the extended header and the frames are parsed: their sizes count the restored bytes.
+    TMemoryStream plain;
+    if (FHeader->FSize > 0)
+        CopyStreamPart(file, plain, static_cast<std::uint32_t>(FHeader->FSize));
+    RemoveUnsynchronisation(plain);
+    if (FHeader->ExtendedHeaderPresent && !FHeader->ReadExtendedHeader(plain))
+        return;
+    FFrames->ReadFrames(plain, plain.GetSize() - plain.GetPosition());
 }
 
 void TID3Engine::ReadTag()

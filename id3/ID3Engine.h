@@ -109,6 +109,8 @@ class TID3Engine : public TID3Component
     void SaveID3v1();
 
   private:
+    void ReadUnsynchronisedTag(TStream& file);
+
     std::uint32_t FTagStart = 0;
     std::uint32_t FTagLength = 0;
     std::int32_t FPadding = 0;

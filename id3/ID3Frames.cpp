@@ -24,13 +24,6 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes)
            static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
 }
 
-std::uint32_t SyncSafe32(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint32_t>(bytes[0] & 0x7F) << 21 |
-           static_cast<std::uint32_t>(bytes[1] & 0x7F) << 14 |
-           static_cast<std::uint32_t>(bytes[2] & 0x7F) << 7 | (bytes[3] & 0x7F);
-}
-
 std::int32_t ClampToInt32(std::int64_t value)
 {
     return static_cast<std::int32_t>(
@@ -211,21 +204,26 @@ TID3Frames_Item* TID3Frames::AddWithID(const char* id)
     return item;
 }
 
-TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t version)
+TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t version, TFrameWalk& walk)
 {
     TID3Frames_Item* item = nullptr;
     std::uint32_t bodySize = 0;
+    std::int64_t headBytes = 0;
+    bool unsynchronised = false;
 
     if (version == 2) {
         // ID3v2.2: three-character IDs, three-byte plain sizes, no flags.
         std::uint8_t head[6];
         if (!ReadExact(stream, head, sizeof head) || !std::all_of(head, head + 3, IsFrameIDChar))
             return TFrameRead::Ended;
+        headBytes = sizeof head;
         bodySize =
             static_cast<std::uint32_t>(head[3]) << 16 | static_cast<std::uint32_t>(head[4]) << 8 | head[5];
         const char* id = FrameIDFromVersion2(reinterpret_cast<const char*>(head));
         if (id == nullptr) {
-            stream.SetPosition(std::min(stream.GetPosition() + bodySize, stream.GetSize()));
+            const std::int64_t skip =
+                std::min<std::int64_t>(bodySize, std::max<std::int64_t>(walk.room - headBytes, 0));
+            stream.SetPosition(std::min(stream.GetPosition() + skip, stream.GetSize()));
             return TFrameRead::Skipped;
         }
         item = AddWithID(id);
@@ -245,6 +243,7 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
             const std::uint32_t extraSize = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (grouped ? 1 : 0);
             if (!ReadExact(stream, extra, static_cast<std::int32_t>(extraSize)))
                 return TFrameRead::Ended;
+            headBytes = sizeof head + extraSize;
             const std::uint32_t size = BigEndian32(head + 4);
             bodySize = size > extraSize ? size - extraSize : 0;
             item = AddWithID(reinterpret_cast<const char*>(head));
@@ -261,15 +260,18 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
             if (grouped)
                 item->FGroupID = extra[at];
         } else {
-            // The engine's own layout: synchsafe size counting the body alone.
+            // The ID3v2.4 layout: a synchsafe size that counts the group byte, the encryption
+            // byte and the data length as well as the body.
             const bool grouped = (format & 0x40) != 0;
             const bool encrypted = (format & 0x04) != 0;
             const bool lengthIndicated = (format & 0x01) != 0;
-            const std::int32_t extraSize =
+            const std::uint32_t extraSize =
                 (grouped ? 1 : 0) + (encrypted ? 1 : 0) + (lengthIndicated ? 4 : 0);
-            if (!ReadExact(stream, extra, extraSize))
+            if (!ReadExact(stream, extra, static_cast<std::int32_t>(extraSize)))
                 return TFrameRead::Ended;
-            bodySize = SyncSafe32(head + 4);
+            headBytes = sizeof head + extraSize;
+            const auto size = static_cast<std::uint32_t>(DecodeSyncSafe(head + 4, 4));
+            bodySize = size > extraSize ? size - extraSize : 0;
             item = AddWithID(reinterpret_cast<const char*>(head));
             item->TagAlterDiscardable = (status & 0x40) != 0;
             item->FileAlterDiscardable = (status & 0x20) != 0;
@@ -284,36 +286,50 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
                 item->FGroupID = extra[at++];
             if (encrypted)
                 item->FEncryptionID = extra[at];
+            // The header's flag says that every frame is unsynchronised.
+            unsynchronised = item->UnSynchronisation || FEngine->Header().Unsynchronisation;
         }
     }
 
-    if (bodySize > 0)
-        CopyStreamPart(stream, item->FData, bodySize);
+    // A body never reaches past the tag, whatever its size field claims.
+    const std::int64_t body =
+        std::min<std::int64_t>(bodySize, std::max<std::int64_t>(walk.room - headBytes, 0));
+    if (body > 0)
+        CopyStreamPart(stream, item->FData, static_cast<std::uint32_t>(body));
+    if (unsynchronised)
+        RemoveUnsynchronisation(item->FData);
     if (item->Encrypted && FEngine->OnFrameDecrypt)
         FEngine->OnFrameDecrypt(item, item->FData);
-    if (item->FCompress)
-        DecompressStream(item->FData);
+    if (item->FCompress) {
+        DecompressStream(item->FData, walk.inflateLeft);
+        walk.inflateLeft -= item->FData.GetSize();
+    }
     return TFrameRead::Read;
 }
 
 void TID3Frames::ReadFrames(TStream& stream)
 {
+    const TID3Header& header = FEngine->Header();
+    ReadFrames(stream, static_cast<std::int64_t>(header.FSize) - header.ExtendedHeaderBytesRead());
+}
+
+void TID3Frames::ReadFrames(TStream& stream, std::int64_t frameBytes)
+{
     Clear();
-    TID3Header& header = FEngine->Header();
-    const std::uint8_t version = header.VersionNumber;
-    std::int64_t count = static_cast<std::int64_t>(header.FSize) - header.ExtendedHeaderBytesRead();
+    const std::uint8_t version = FEngine->Header().VersionNumber;
+    TFrameWalk walk{frameBytes, MaxInflatedTagSize};
     do {
         const std::int64_t start = stream.GetPosition();
-        if (ReadFrame(stream, version) == TFrameRead::Ended) {
+        if (ReadFrame(stream, version, walk) == TFrameRead::Ended) {
             // Not a frame (or not a whole frame header): the frames end here, padding begins.
             stream.SetPosition(start);
             break;
         }
-        count -= stream.GetPosition() - start;
-    } while (count > 0);
-    // A tag size that runs past the end of the file claims padding the file does not hold.
+        walk.room -= stream.GetPosition() - start;
+    } while (walk.room > 0);
+    // A tag size that runs past the end of the stream claims padding the stream does not hold.
     const std::int64_t left = stream.GetSize() - stream.GetPosition();
-    FEngine->SetPadding(ClampToInt32(std::min(count, left)));
+    FEngine->SetPadding(ClampToInt32(std::min(walk.room, left)));
 }
 
 void TID3Frames::WriteFrame(TStream& stream, TID3Frames_Item& item, TMemoryStream& work, std::uint8_t version)
@@ -348,13 +364,16 @@ void TID3Frames::WriteFrame(TStream& stream, TID3Frames_Item& item, TMemoryStrea
         if (item.Grouping)
             stream.WriteBuffer(&item.FGroupID, 1);
     } else {
-        WriteSyncSafe(stream, size, 4);
+        // The body is never unsynchronised here, so its flag is not written.
+        const std::uint32_t extraSize =
+            (item.Grouping ? 1 : 0) + (item.Encrypted ? 1 : 0) + (item.DataLengthIndicator ? 4 : 0);
+        WriteSyncSafe(stream, size + extraSize, 4);
         flags[0] =
             static_cast<std::uint8_t>((item.TagAlterDiscardable ? 0x40 : 0) |
                                       (item.FileAlterDiscardable ? 0x20 : 0) | (item.ReadOnly ? 0x10 : 0));
-        flags[1] = static_cast<std::uint8_t>(
-            (item.Grouping ? 0x40 : 0) | (item.FCompress ? 0x08 : 0) | (item.Encrypted ? 0x04 : 0) |
-            (item.UnSynchronisation ? 0x02 : 0) | (item.DataLengthIndicator ? 0x01 : 0));
+        flags[1] =
+            static_cast<std::uint8_t>((item.Grouping ? 0x40 : 0) | (item.FCompress ? 0x08 : 0) |
+                                      (item.Encrypted ? 0x04 : 0) | (item.DataLengthIndicator ? 0x01 : 0));
         stream.WriteBuffer(flags, 2);
         if (item.Grouping)
             stream.WriteBuffer(&item.FGroupID, 1);

@@ -27,7 +27,8 @@ class TID3Frames_Item
     bool Grouping = false;
     bool ReadOnly = false;
     bool TagAlterDiscardable = false;
-    // Carried only: no unsynchronisation is applied to or removed from the body.
+    // The body was unsynchronised in the file; it is restored on reading and never
+    // unsynchronised on writing, so the flag is not written.
     bool UnSynchronisation = false;
     bool DataLengthIndicator = false;
 
@@ -102,6 +103,8 @@ class TID3Frames
     // Replaces the content by the frames at the stream's position, as far as the engine header's
     // tag size and the stream reach, and hands what remains of the tag to the engine as padding.
     void ReadFrames(TStream& stream);
+    // The same for a frame area of frameBytes bytes (a tag's restored bytes, for instance).
+    void ReadFrames(TStream& stream, std::int64_t frameBytes);
     // Writes every frame at the stream's position and records the bytes written as the engine
     // header's tag size.
     void WriteFrames(TStream& stream);
@@ -110,7 +113,13 @@ class TID3Frames
     friend class TID3Frames_Item;
 
     enum class TFrameRead { Read, Skipped, Ended };
-    TFrameRead ReadFrame(TStream& stream, std::uint8_t version);
+    struct TFrameWalk {
+        // Bytes of the frame area from the current frame on.
+        std::int64_t room;
+        // Bytes that compressed frames may still inflate to.
+        std::int64_t inflateLeft;
+    };
+    TFrameRead ReadFrame(TStream& stream, std::uint8_t version, TFrameWalk& walk);
     TID3Frames_Item* AddWithID(const char* id);
     void WriteFrame(TStream& stream, TID3Frames_Item& item, TMemoryStream& work, std::uint8_t version);
 

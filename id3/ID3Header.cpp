@@ -76,6 +76,7 @@ void TID3Header::Clear()
     VersionRevision = 0;
     FSize = 0;
     FExtendedHeaderBytesRead = 0;
+    FVersion2Compressed = false;
 }
 
 bool TID3Header::ReadFromStream(TStream& stream)
@@ -100,48 +101,102 @@ bool TID3Header::ReadFromStream(TStream& stream)
     ExtendedHeaderPresent = (flags & 0x40) != 0;
     Experimental = (flags & 0x20) != 0;
     FooterPresent = (flags & 0x10) != 0;
+    if (VersionNumber == 2) {
+        // Version 2 has no extended header: its flag 0x40 means compression.
+        FVersion2Compressed = ExtendedHeaderPresent;
+        ExtendedHeaderPresent = false;
+    }
 
     std::uint64_t size = 0;
     if (!ReadSyncSafe(stream, 4, size))
         return absent();
     FSize = static_cast<std::int32_t>(size);
-    if (!ExtendedHeaderPresent)
+    if (!ExtendedHeaderPresent || WholeTagUnsynchronised())
         return true;
+    return ReadExtendedHeader(stream) || absent();
+}
 
+bool TID3Header::ReadExtendedHeader(TStream& stream)
+{
+    const std::int64_t start = stream.GetPosition();
     if (VersionNumber == 3) {
         // ID3v2.3 lays its extended header out differently; it is passed over by its own size
         // field, which does not count its four size bytes.
         std::uint32_t skip = 0;
         if (!ReadBigEndian(stream, 4, skip))
-            return absent();
-        const std::int64_t after = stream.GetPosition() + skip;
+            return false;
+        const std::int64_t after = start + 4 + static_cast<std::int64_t>(skip);
         if (after > stream.GetSize())
-            return absent();
+            return false;
         stream.SetPosition(after);
-        FExtendedHeaderBytesRead = static_cast<std::int32_t>(4 + static_cast<std::int64_t>(skip));
+        FExtendedHeaderBytesRead = static_cast<std::int32_t>(after - start);
         return true;
     }
 
+    // The size counts the whole extended header. The engine's own layout carries the CRC and the
+    // restrictions byte bare; the standard one gives each flag's data a length byte and may
+    // have more than one flag byte. The size tells them apart and where the frames begin.
     std::uint8_t fixed[6];
     if (!ReadExact(stream, fixed, sizeof fixed))
-        return absent();
-    const std::uint8_t extendedFlags = fixed[5];
+        return false;
+    const std::uint64_t size = DecodeSyncSafe(fixed, 4);
+    const std::uint8_t flagCount = fixed[4];
+    std::uint8_t extendedFlags = fixed[5];
+    const bool update = (extendedFlags & 0x40) != 0;
+    const bool crc = (extendedFlags & 0x20) != 0;
+    const bool restricted = (extendedFlags & 0x10) != 0;
+    const std::uint64_t ownSize = 6 + (crc ? 5 : 0) + (restricted ? 1 : 0);
+    const std::uint64_t standardSize =
+        5 + static_cast<std::uint64_t>(flagCount) +
+        (flagCount > 0 ? (update ? 1 : 0) + (crc ? 6 : 0) + (restricted ? 2 : 0) : 0);
+    const bool standard = size == standardSize && size != ownSize;
+    if (standard && flagCount == 0)
+        extendedFlags = 0; // the byte read as flags already belongs to the frames
     FExtendedHeader.TagIsAnUpdate = (extendedFlags & 0x40) != 0;
     FExtendedHeader.CRCDataPresent = (extendedFlags & 0x20) != 0;
     FExtendedHeader.TagRestricted = (extendedFlags & 0x10) != 0;
+
+    // One flag's data: bare in the engine's layout, after its length byte in the standard one.
+    auto flagData = [&](std::int32_t bareLength, std::uint8_t* data) {
+        std::uint8_t length = static_cast<std::uint8_t>(bareLength);
+        if (standard && !ReadExact(stream, &length, 1))
+            return false;
+        std::uint8_t bytes[255];
+        if (!ReadExact(stream, bytes, length))
+            return false;
+        if (length == bareLength && data != nullptr)
+            std::memcpy(data, bytes, static_cast<std::size_t>(length));
+        return true;
+    };
+    if (standard && flagCount > 1) {
+        std::uint8_t ignored[255];
+        if (!ReadExact(stream, ignored, flagCount - 1))
+            return false;
+    }
+    if (standard && FExtendedHeader.TagIsAnUpdate && !flagData(0, nullptr))
+        return false;
     if (FExtendedHeader.CRCDataPresent) {
-        std::uint64_t crc = 0;
-        if (!ReadSyncSafe(stream, 5, crc))
-            return absent();
-        FExtendedHeader.SetCRCData(crc);
+        std::uint8_t crcBytes[5] = {};
+        if (!flagData(5, crcBytes))
+            return false;
+        FExtendedHeader.SetCRCData(DecodeSyncSafe(crcBytes, 5));
     }
     if (FExtendedHeader.TagRestricted) {
         std::uint8_t restrictions = 0;
-        if (!ReadExact(stream, &restrictions, 1))
-            return absent();
+        if (!flagData(1, &restrictions))
+            return false;
         FExtendedHeader.TagRestrictions().SetFromByte(restrictions);
     }
-    FExtendedHeaderBytesRead = FExtendedHeader.StoredSize();
+
+    FExtendedHeaderBytesRead = static_cast<std::int32_t>(stream.GetPosition() - start);
+    // A plausible size field decides where the frames begin, also past data not understood.
+    if (size >= 5 && FSize >= 0 && size <= static_cast<std::uint64_t>(FSize) &&
+        static_cast<std::int64_t>(size) != FExtendedHeaderBytesRead) {
+        if (start + static_cast<std::int64_t>(size) > stream.GetSize())
+            return false;
+        stream.SetPosition(start + static_cast<std::int64_t>(size));
+        FExtendedHeaderBytesRead = static_cast<std::int32_t>(size);
+    }
     return true;
 }
 
@@ -157,8 +212,6 @@ std::int32_t TID3Header::WriteToStream(TStream& stream, bool footer)
     // a version-3 tag is written without one.
     const bool withExtendedHeader = ExtendedHeaderPresent && VersionNumber != 3;
     std::uint8_t flags = 0;
-    if (Unsynchronisation)
-        flags |= 0x80;
     if (withExtendedHeader)
         flags |= 0x40;
     if (Experimental)

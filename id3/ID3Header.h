@@ -92,18 +92,33 @@ class TID3Header
     void Clear();
     // Reads the header and the extended header at the stream's position. False, with FSize -1
     // and the values of Clear, when the bytes are no header ("ID3", version at most 4) or the
-    // header or extended header is cut short.
+    // header or extended header is cut short. In a tag unsynchronised as a whole the extended
+    // header is left for ReadExtendedHeader on the restored bytes.
     bool ReadFromStream(TStream& stream);
+    // Reads the extended header at the stream's position and leaves the stream where the frames
+    // begin; False when it is cut short.
+    bool ReadExtendedHeader(TStream& stream);
     // Writes the header with its extended header (footer False) or the 10-byte footer, and
     // returns the position of the 4-byte size field written. A header's size field is written
-    // as zeros and FSize reset to 0; a footer carries FSize.
+    // as zeros and FSize reset to 0; a footer carries FSize. The engine writes no unsynchronised
+    // data, so the unsynchronisation flag is never written.
     std::int32_t WriteToStream(TStream& stream, bool footer);
 
-    // Bytes of extended header the last ReadFromStream consumed after the 10-byte header.
+    // Bytes of extended header the last read consumed after the 10-byte header.
     std::int32_t ExtendedHeaderBytesRead() const { return FExtendedHeaderBytesRead; }
+    // Versions 2 and 3 unsynchronise the whole tag after the header (frame sizes count the
+    // restored bytes); version 4 unsynchronises frame by frame.
+    bool WholeTagUnsynchronised() const
+    {
+        return Unsynchronisation && (VersionNumber == 2 || VersionNumber == 3);
+    }
+    // A version 2 tag whose flag 0x40 marks it compressed: that layout defines no compression,
+    // so its frames cannot be read.
+    bool Version2Compressed() const { return FVersion2Compressed; }
 
   private:
     TID3Engine* FEngine;
     TID3ExtendedHeader FExtendedHeader;
     std::int32_t FExtendedHeaderBytesRead = 0;
+    bool FVersion2Compressed = false;
 };

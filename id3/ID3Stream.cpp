@@ -115,15 +115,23 @@ bool ReadExact(TStream& stream, void* buffer, std::int32_t count)
     return stream.Read(buffer, count) == count;
 }
 
+std::uint64_t DecodeSyncSafe(const std::uint8_t* bytes, std::uint8_t count)
+{
+    std::uint8_t value[8] = {};
+    count = std::min<std::uint8_t>(count, 8);
+    std::copy_n(bytes, count, value);
+    ReverseBytes(value, count);
+    SyncSafeConvert(value, count, true);
+    return LittleEndianValue(value, count);
+}
+
 bool ReadSyncSafe(TStream& stream, std::uint8_t count, std::uint64_t& value)
 {
     std::uint8_t bytes[8] = {};
     value = 0;
     if (count > 8 || !ReadExact(stream, bytes, count))
         return false;
-    ReverseBytes(bytes, count);
-    SyncSafeConvert(bytes, count, true);
-    value = LittleEndianValue(bytes, count);
+    value = DecodeSyncSafe(bytes, count);
     return true;
 }
 
@@ -226,23 +234,20 @@ void CompressStream(TMemoryStream& stream, TCompressionLevel level)
     }
 }
 
-void DecompressStream(TMemoryStream& stream)
+namespace
 {
-    stream.SetPosition(0);
-    TTempFile temp;
-    CopyStreamPart(stream, temp.Stream(), 0);
-    stream.SetPosition(0);
-    stream.SetSize(0);
-    TFileStream& source = temp.Stream();
-    source.SetPosition(0);
 
+// Inflates the zlib data of the source from its start, handing each decoded block to the sink;
+// stops at the end of the zlib stream or of the source (data cut short keeps what decoded so far).
+void Inflate(TStream& source, const std::function<void(const std::uint8_t*, std::int32_t)>& sink)
+{
+    source.SetPosition(0);
     InflateState state;
     if (inflateInit(&state.z) != Z_OK)
         throw EZDecompressionError(kZlibError);
     state.open = true;
 
     std::vector<std::uint8_t> in(kChunk), out(kChunk);
-    std::int64_t produced = 0;
     bool outputFull = false;
     for (;;) {
         // With the output buffer filled last time, zlib may still hold decoded bytes: ask again
@@ -250,7 +255,7 @@ void DecompressStream(TMemoryStream& stream)
         if (state.z.avail_in == 0 && !outputFull) {
             const std::int32_t got = source.Read(in.data(), kChunk);
             if (got <= 0)
-                return; // input cut short: keep what decoded so far
+                return;
             state.z.next_in = in.data();
             state.z.avail_in = static_cast<uInt>(got);
         }
@@ -262,11 +267,55 @@ void DecompressStream(TMemoryStream& stream)
             throw EZDecompressionError(kZlibError);
         const std::int32_t decoded = kChunk - static_cast<std::int32_t>(state.z.avail_out);
         outputFull = state.z.avail_out == 0;
-        produced += decoded;
-        if (produced > MaxDecompressedBodySize)
-            throw EZDecompressionError(kZlibError);
-        stream.WriteBuffer(out.data(), decoded);
+        sink(out.data(), decoded);
         if (result == Z_STREAM_END)
             return; // bytes after the zlib stream are not part of the body
     }
+}
+
+} // namespace
+
+void DecompressStream(TMemoryStream& stream, std::int64_t limit)
+{
+    stream.SetPosition(0);
+    TTempFile temp;
+    CopyStreamPart(stream, temp.Stream(), 0);
+    stream.SetPosition(0);
+    stream.SetSize(0);
+    TFileStream& source = temp.Stream();
+
+    // A first pass only counts, so that a body beyond the limit is refused before any memory is
+    // taken, and one within it is held in a block of its exact size.
+    std::int64_t decodedSize = 0;
+    Inflate(source, [&](const std::uint8_t*, std::int32_t count) {
+        decodedSize += count;
+        if (decodedSize > limit)
+            throw EZDecompressionError(kZlibError);
+    });
+    if (decodedSize == 0)
+        return;
+    stream.SetSize(decodedSize);
+    stream.SetPosition(0);
+    Inflate(source, [&](const std::uint8_t* data, std::int32_t count) { stream.WriteBuffer(data, count); });
+}
+
+std::size_t RemoveUnsynchronisation(std::uint8_t* data, std::size_t size)
+{
+    std::size_t kept = 0;
+    std::uint8_t previous = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t byte = data[i];
+        if (!(byte == 0 && previous == 0xFF))
+            data[kept++] = byte;
+        previous = byte;
+    }
+    return kept;
+}
+
+void RemoveUnsynchronisation(TMemoryStream& stream)
+{
+    const std::size_t size = static_cast<std::size_t>(stream.GetSize());
+    if (size > 0)
+        stream.SetSize(static_cast<std::int64_t>(RemoveUnsynchronisation(stream.Memory(), size)));
+    stream.SetPosition(0);
 }

@@ -2,6 +2,7 @@
 // coding, a bounded copy, temporary files, and zlib compression of frame bodies.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,8 +25,9 @@ class EZDecompressionError : public Exception
 
 enum class TCompressionLevel { clNone, clFastest, clDefault, clMax };
 
-// One frame body never inflates beyond this; a larger result is a decompression error.
-constexpr std::int64_t MaxDecompressedBodySize = 64 * 1024 * 1024;
+// The compressed frames of one tag never inflate beyond this in total; more is a decompression
+// error.
+constexpr std::int64_t MaxInflatedTagSize = 64 * 1024 * 1024;
 
 // Reverses the order of the first count bytes.
 void ReverseBytes(void* data, std::uint8_t count);
@@ -40,6 +42,8 @@ void CopyStreamPart(TStream& source, TStream& dest, std::uint32_t count);
 
 // Reads exactly count bytes; False (and the stream moved on by what was read) when fewer came.
 bool ReadExact(TStream& stream, void* buffer, std::int32_t count);
+// The plain value of a synchsafe field of count (at most 8) bytes in file order.
+std::uint64_t DecodeSyncSafe(const std::uint8_t* bytes, std::uint8_t count);
 // A synchsafe field of count (4 or 5) bytes in file order, as its plain value.
 bool ReadSyncSafe(TStream& stream, std::uint8_t count, std::uint64_t& value);
 void WriteSyncSafe(TStream& stream, std::uint64_t value, std::uint8_t count);
@@ -73,7 +77,13 @@ class TTempFile
 
 // Replace the whole contents of the stream by their zlib form, or by what their zlib form
 // decodes to, by way of a temporary file. A zlib stream cut short decodes to the data before the
-// cut; corrupt data, and a body that inflates beyond MaxDecompressedBodySize, raise
-// EZDecompressionError.
+// cut; corrupt data, and data that would inflate beyond limit bytes, raise EZDecompressionError
+// (the size is known before the stream grows, so an oversized body costs no memory).
 void CompressStream(TMemoryStream& stream, TCompressionLevel level);
-void DecompressStream(TMemoryStream& stream);
+void DecompressStream(TMemoryStream& stream, std::int64_t limit = MaxInflatedTagSize);
+
+// Undoes unsynchronisation in place: every zero byte that follows a byte FF is dropped. Returns
+// the number of bytes left.
+std::size_t RemoveUnsynchronisation(std::uint8_t* data, std::size_t size);
+// The same for the whole contents of a memory stream, whose position is 0 afterwards.
+void RemoveUnsynchronisation(TMemoryStream& stream);

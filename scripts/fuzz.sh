@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tag reader's libFuzzer target with clang (AddressSanitizer and UBSan) in build/fuzz
 # and runs it for a bounded time (KADRELLE_FUZZ_SECONDS, default 60) from a seed corpus of the
-# tag fixtures. Exits non-zero when the fuzzer finds a crash, a leak or a hang.
+# tag fixtures and of tags made to cost memory. Exits non-zero when the fuzzer finds a crash, a
+# leak, a hang or an allocation beyond its malloc limit.
 set -eo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,10 +18,12 @@ corpus=build/fuzz/id3-corpus
 artifacts=build/fuzz/id3-artifacts
 mkdir -p "$corpus" "$artifacts"
 cp tests/id3/fixtures/*.mp3 "$corpus"/
+python3 tests/id3/make_fuzz_seeds.py "$corpus"
 
 # The fuzzer's own files stay in the build tree, not in the shared temporary folder.
 export TMPDIR="$root/build/fuzz/tmp"
 mkdir -p "$TMPDIR"
 ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
-  build/fuzz/tests/id3_fuzz -max_total_time="$seconds" -max_len=16384 -timeout=20 -rss_limit_mb=2048 \
+  build/fuzz/tests/id3_fuzz -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
+  -malloc_limit_mb=256 \
   -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus"

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "ID3Stream.h"
 #include "ID3TestUtil.h"
@@ -12,6 +16,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <psapi.h>
 #endif
 
 using namespace id3test;
@@ -231,8 +237,23 @@ TEST(Engine, TagLengthCountsHeaderFramesPaddingAndFooter)
         {"padding, no footer", Tag(small, 1000 - 15), 1010, 1000 - 15},
         {"frames filling the tag, footer announced",
          Tag(filling, 0, 4, 0x10) + "3DI" + Hex("04 00 10") + SyncSafe(1000), 1020, 0},
-        {"zero bytes before a footer are not padding", Tag(small, 1000 - 15, 4, 0x10), 10 + 15 + 10, 0},
+        {"extended header in the engine's layout, with a crc",
+         Header(4, 0x40, 1000) + Hex("00 00 00 0B 01 20 01 02 03 04 05") + small +
+             std::string(1000 - 11 - 15, '\0'),
+         1010, 1000 - 11 - 15},
+        {"standard extended header: the crc after its length byte",
+         Header(4, 0x40, 1000) + Hex("00 00 00 0C 01 20 05 01 02 03 04 05") + small +
+             std::string(1000 - 12 - 15, '\0'),
+         1010, 1000 - 12 - 15},
+        {"standard extended header with data the engine does not know",
+         Header(4, 0x40, 1000) + Hex("00 00 00 0A 01 00 AA BB CC DD") + small +
+             std::string(1000 - 10 - 15, '\0'),
+         1010, 1000 - 10 - 15},
+        {"zero bytes before a footer are not padding, and the tag still ends after the footer",
+         Tag(small, 1000 - 15, 4, 0x10) + "3DI" + Hex("04 00 10") + SyncSafe(1000), 1020, 0},
     };
+    // The audio after the tag makes a miscounted extended header show: padding claimed past the
+    // tag's end would not be cut off by the end of the file.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineOnFile f(c.tag + Audio(50));
@@ -339,6 +360,90 @@ TEST(Engine, FreeingAnActiveEngineClosesItsFile)
 }
 
 #ifdef _WIN32
+namespace
+{
+// zlib data of count zero bytes, made without holding them.
+std::string ZlibOfZeros(std::size_t count)
+{
+    z_stream z{};
+    deflateInit(&z, 9);
+    const std::string zeros(64 * 1024, '\0');
+    std::string out;
+    char buffer[16384];
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        const std::size_t part = std::min(count, zeros.size());
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = static_cast<uInt>(part);
+        count -= part;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            result = deflate(&z, count == 0 ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+struct MemoryFigures {
+    std::size_t peakCommitted, peakWorkingSet;
+};
+MemoryFigures PeakMemory()
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return {counters.PeakPagefileUsage, counters.PeakWorkingSetSize};
+}
+} // namespace
+
+// Files of about 1 MB crafted to make a careless reader take gigabytes. Not a timed test: the
+// figures are printed, and the bound is on memory alone.
+TEST(EngineMemory, CraftedFilesOfAMegabyteStayWithinTheInflationBound)
+{
+    std::string manyFrames;
+    for (int i = 0; i < 90909; ++i)
+        manyFrames += Frame("PRIV", "x");
+    const std::string packed = ZlibOfZeros(60 * 1024 * 1024);
+    std::string compressed;
+    for (int i = 0; i < 24; ++i)
+        compressed += "PRIV" + SyncSafe(static_cast<std::uint32_t>(packed.size())) + Hex("00 08") + packed;
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"a frame claiming 4 GB in a 1000-byte tag", Header(3, 0, 990) + "TPE1" + BigEndian(0xFFFFFFFF, 4) +
+                                                         Hex("00 00") + TextBody("Band") +
+                                                         std::string(975, '\0') + Audio(1024 * 1024)},
+        {"90,909 one-byte frames", Tag(manyFrames, 0)},
+        {"24 compressed frames of 60 MiB each", Tag(compressed, 0)},
+    };
+    const MemoryFigures before = PeakMemory();
+    std::printf("before reading: peak committed %u KB, peak working set %u KB\n",
+                static_cast<unsigned>(before.peakCommitted / 1024),
+                static_cast<unsigned>(before.peakWorkingSet / 1024));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOnFile f(c.file);
+        try {
+            f.engine.SetActive(true);
+        } catch (const EZDecompressionError&) {
+            // The tag's inflation bound was reached: the expected end for the compressed frames.
+        }
+        EXPECT_TRUE(f.engine.Active());
+        const MemoryFigures after = PeakMemory();
+        std::printf("%s (%u KB): peak committed %u KB, peak working set %u KB\n", c.name,
+                    static_cast<unsigned>(c.file.size() / 1024),
+                    static_cast<unsigned>(after.peakCommitted / 1024),
+                    static_cast<unsigned>(after.peakWorkingSet / 1024));
+    }
+    // What the tag's inflation bound lets through, and little more: well under 100 MB.
+    const std::size_t grown = PeakMemory().peakCommitted - before.peakCommitted;
+    EXPECT_LT(grown, static_cast<std::size_t>(MaxInflatedTagSize) + 8 * 1024 * 1024);
+}
+
 TEST(Engine, FileHeldExclusivelyRaisesTheOpenError)
 {
     TempDir dir;
@@ -398,6 +503,14 @@ TEST(Engine, HostileFilesEndInResults)
          Header(4, 0, 100) + "TPE1" + SyncSafe(12) + Hex("00 08") + packed.substr(0, 12), "Band in", 32, 0},
         {"whole zlib data", Header(4, 0, 32) + "TPE1" + SyncSafe(22) + Hex("00 08") + packed, "Band in full",
          42, 0},
+        {"version 3 frame claiming 4 GB in a 1000-byte tag before 1 MB of audio",
+         Header(3, 0, 990) + "TPE1" + BigEndian(0xFFFFFFFF, 4) + Hex("00 00") + TextBody("Band") +
+             std::string(975, '\0') + Audio(1024 * 1024),
+         "Band", 1000, 0},
+        {"frame claiming more than the tag before audio",
+         Header(4, 0, 100) + "TPE1" + SyncSafe(0x0FFFFFFF) + Hex("00 00") + TextBody("Band") +
+             std::string(85, '\0') + Audio(50000),
+         "Band", 110, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,5 +520,62 @@ TEST(Engine, HostileFilesEndInResults)
         EXPECT_EQ(f.engine.TagLength(), c.tagLength);
         EXPECT_EQ(f.engine.Padding(), c.padding);
         EXPECT_LE(f.engine.TagLength(), c.file.size());
+        for (int i = 0; i < f.engine.Frames().Count(); ++i)
+            EXPECT_LE(f.engine.Frames().GetItem(i)->DataSize(),
+                      static_cast<std::int32_t>(f.engine.TagLength()))
+                << "a body is bounded by the tag";
+    }
+}
+
+TEST(Engine, UndoesUnsynchronisation)
+{
+    // FF FE is a UTF-16 byte-order mark; unsynchronisation puts a zero byte after every FF that a
+    // zero or a byte from E0 on follows.
+    const std::string artist = Hex("01 FF FE 42 00 61 00 6E 00 64 00");
+    const std::string artistSynced = Hex("01 FF 00 FE 42 00 61 00 6E 00 64 00");
+    const std::string picture = Hex("00") + "image/jpeg" + Hex("00 03 00 FF D8 FF E0 00 10");
+    const std::string pictureSynced = Hex("00") + "image/jpeg" + Hex("00 03 00 FF 00 D8 FF 00 E0 00 10");
+    auto v3 = [](const std::string& id, const std::string& body) {
+        return id + BigEndian(static_cast<std::uint32_t>(body.size()), 4) + Hex("00 00") + body;
+    };
+    struct Case {
+        const char* name;
+        std::string tag;
+        std::int32_t padding;
+    };
+    // Version 3: the whole tag after the header, extended header included; sizes count the
+    // restored bytes.
+    const std::string v3Synced = Hex("00 00 00 06 00 00 00 00 00 0A") + v3("APIC", picture).substr(0, 10) +
+                                 pictureSynced + v3("TPE1", artist).substr(0, 10) + artistSynced +
+                                 std::string(10, '\0');
+    // Version 4: frame by frame, the size counting the stored bytes.
+    const std::string v4Frames =
+        "APIC" + SyncSafe(static_cast<std::uint32_t>(pictureSynced.size())) + Hex("00 02") + pictureSynced +
+        "TPE1" + SyncSafe(static_cast<std::uint32_t>(artistSynced.size())) + Hex("00 02") + artistSynced;
+    const std::string v4HeaderFlagOnly =
+        "APIC" + SyncSafe(static_cast<std::uint32_t>(pictureSynced.size())) + Hex("00 00") + pictureSynced +
+        "TPE1" + SyncSafe(static_cast<std::uint32_t>(artistSynced.size())) + Hex("00 00") + artistSynced;
+    const Case cases[] = {
+        {"version 3 with an extended header",
+         Header(3, 0xC0, static_cast<std::uint32_t>(v3Synced.size())) + v3Synced, 10},
+        {"version 2",
+         Header(2, 0x80, 40) + "TP1" + BigEndian(static_cast<std::uint32_t>(artist.size()), 3) +
+             artistSynced + std::string(40 - 6 - artistSynced.size(), '\0'),
+         40 - 6 - static_cast<std::int32_t>(artistSynced.size())},
+        {"version 4, frame flags",
+         Header(4, 0, static_cast<std::uint32_t>(v4Frames.size() + 5)) + v4Frames + std::string(5, '\0'), 5},
+        {"version 4, header flag only",
+         Header(4, 0x80, static_cast<std::uint32_t>(v4HeaderFlagOnly.size())) + v4HeaderFlagOnly, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOnFile f(c.tag + Audio(100));
+        f.engine.SetActive(true);
+        EXPECT_EQ(f.engine.Artist(), "Band");
+        EXPECT_EQ(f.engine.Padding(), c.padding);
+        EXPECT_EQ(f.engine.TagLength(), c.tag.size()) << "the stored bytes, not the restored ones";
+        if (TID3Frames_Item* apic = f.engine.Frames().FindFrame("APIC")) {
+            EXPECT_EQ(ToHex(Contents(apic->Data())), ToHex(picture));
+        }
     }
 }

@@ -38,6 +38,14 @@ TEST(Fixtures, ArtistAndTitleOfEveryVersionAndEncoding)
         {"v24_utf8_cyrillic.mp3", "????", "Gruppa krovi", "", 4, nullptr},
         {"v24_padding.mp3", kArtist, kTitle, "Takk...", 4, nullptr},
         {"v24_and_id3v1.mp3", kArtist, kTitle, "Takk...", 4, nullptr},
+        {"v22_unsynchronised.mp3", kArtist, kTitle, "", 2, "TPE1,TIT2"},
+        {"v23_unsynchronised.mp3", kArtist, kTitle, "Takk...", 3, "APIC,TIT2,TPE1,TALB,TRCK,TCON"},
+        {"v24_unsynchronised_frames.mp3", kArtist, kTitle, "Takk...", 4, "APIC,TIT2,TPE1,TALB,TRCK,TCON"},
+        {"v24_extended_header_crc.mp3", kArtist, kTitle, "Takk...", 4, "TIT2,TPE1,TALB,TRCK,TCON"},
+        {"v24_data_length_indicator.mp3", kArtist, kTitle, "Takk...", 4, "TPE1,TIT2,TALB"},
+        {"v24_footer_after_padding.mp3", kArtist, kTitle, "Takk...", 4, nullptr},
+        {"v22_large_frame.mp3", kArtist, kTitle, "", 2, "TPE1,TIT2"},
+        {"v22_compressed_flag.mp3", "", "", "", 2, ""},
         {"id3v1_only.mp3", kArtist, kTitle, "Takk...", -1, "TIT2,TPE1,TALB,TYER,COMM,TRCK,TCON"},
         {"no_tag.mp3", "", "", "", -1, ""},
     };
@@ -64,13 +72,54 @@ TEST(Fixtures, ArtistAndTitleOfEveryVersionAndEncoding)
     }
 }
 
-TEST(Fixtures, TagLengthCoversHeaderFramesAndPadding)
+TEST(Fixtures, TagLengthIsWhatTheHeaderAnnounces)
+{
+    // Header, extended header, frames, padding and footer: the whole tag, never more or less.
+    const struct {
+        const char* file;
+        std::int32_t padding;
+        int footer;
+    } cases[] = {
+        {"v24_padding.mp3", 700, 0},
+        {"v24_extended_header_crc.mp3", 100, 0},
+        {"v24_footer_after_padding.mp3", 0, 10},
+        {"v23_unsynchronised.mp3", 40, 0},
+        {"v24_unsynchronised_frames.mp3", 30, 0},
+        {"v22_compressed_flag.mp3", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TID3Engine engine(nullptr);
+        engine.SetFileName(FixturePath(c.file));
+        engine.SetActive(true);
+        EXPECT_EQ(engine.Padding(), c.padding);
+        EXPECT_EQ(engine.TagLength(), static_cast<std::uint32_t>(engine.Header().FSize) + 10 + c.footer);
+    }
+}
+
+TEST(Fixtures, UnsynchronisedPictureComesBackWhole)
+{
+    // encoding, "image/jpeg", type, "cover", then the picture data as the tagger was given it.
+    const std::string expectedStart = std::string("\0image/jpeg\0\3cover\0", 19) + "\xFF\xD8\xFF\xE0" +
+                                      std::string("\0\x10\xFF\0\xFF\xE1", 6);
+    for (const char* file : {"v23_unsynchronised.mp3", "v24_unsynchronised_frames.mp3"}) {
+        SCOPED_TRACE(file);
+        TID3Engine engine(nullptr);
+        engine.SetFileName(FixturePath(file));
+        engine.SetActive(true);
+        TID3Frames_Item* picture = engine.Frames().FindFrame("APIC");
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->DataSize(), 19 + 2006);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(picture->Data().Memory()), expectedStart.size()),
+                  expectedStart);
+    }
+}
+
+TEST(Fixtures, TextFramesOfThePaddedTag)
 {
     TID3Engine engine(nullptr);
     engine.SetFileName(FixturePath("v24_padding.mp3"));
     engine.SetActive(true);
-    EXPECT_EQ(engine.Padding(), 700);
-    EXPECT_EQ(engine.TagLength(), static_cast<std::uint32_t>(engine.Header().FSize) + 10);
     EXPECT_EQ(engine.Track(), "2/11");
     EXPECT_EQ(engine.Genre(), "(17)Rock");
     EXPECT_EQ(engine.EncodedBy(), "mutagen");

@@ -95,7 +95,7 @@ TEST(FramesRead, WhereTheFrameListEnds)
          "", 22, 10},
         {"version 2 layout in a version 4 tag",
          Header(4, 0, 30) + Version2Frame("TT2", TextBody("Song")) + std::string(20, '\0'), "", 30, 10},
-        {"frames run past the tag size", Header(4, 0, 12) + two, "TIT2", 0, 25},
+        {"a frame running past the tag size is cut at the tag's end", Header(4, 0, 12) + two, "TIT2", 0, 22},
         {"tag size runs past the end of the stream", Header(4, 0, 5000) + two + std::string(7, '\0'),
          "TIT2,TPE1", 7, 40},
         {"ID cut short at the end of the stream", Header(4, 0, 100) + Frame("TIT2", "ab") + "TP", "TIT2", 2,
@@ -107,7 +107,12 @@ TEST(FramesRead, WhereTheFrameListEnds)
         {"size 0 gives an empty body and reading goes on",
          Header(4, 0, 30) + Frame("TIT2", "") + Frame("TPE1", TextBody("Band")) + std::string(5, '\0'),
          "TIT2,TPE1", 5, 35},
-        {"empty frame area reads one frame header", Header(4, 0, 0) + Frame("TIT2", "a"), "TIT2", 0, 21},
+        {"the top bit of each size byte is ignored",
+         Header(4, 0, 30) + "TIT2" + Hex("80 80 80 85 00 00") + TextBody("Song") +
+             Frame("TPE1", TextBody("Band")),
+         "TIT2,TPE1", 0, 40},
+        {"empty frame area reads one frame header but no body beyond it",
+         Header(4, 0, 0) + Frame("TIT2", "a"), "TIT2", 0, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +134,7 @@ TEST(FramesRead, BodyTakesWhatIsLeftWhenTheSizeRunsPastTheEnd)
     EXPECT_EQ(reader.engine.Padding(), 0);
 }
 
-TEST(FramesRead, FlagsAndExtraBytesOfTheEngineLayout)
+TEST(FramesRead, FlagsAndExtraBytesOfTheVersion4Layout)
 {
     struct Case {
         const char* name;
@@ -144,7 +149,7 @@ TEST(FramesRead, FlagsAndExtraBytesOfTheEngineLayout)
         {"ignored status bits", 0x8F, 0, "", false, false, false, false, false, false, false, 0, 0},
         {"grouping", 0, 0x40, Hex("07"), false, false, false, true, false, false, false, 7, 0},
         {"encryption", 0, 0x04, Hex("09"), false, false, false, false, true, false, false, 0, 9},
-        {"unsynchronisation carried", 0, 0x02, "", false, false, false, false, false, true, false, 0, 0},
+        {"unsynchronisation", 0, 0x02, "", false, false, false, false, false, true, false, 0, 0},
         {"data length indicator", 0, 0x01, Hex("00 00 00 05"), false, false, false, false, false, false, true,
          0, 0},
         {"group, encryption and length in that order", 0, 0x45, Hex("03 04 00 00 00 05"), false, false, false,
@@ -153,8 +158,10 @@ TEST(FramesRead, FlagsAndExtraBytesOfTheEngineLayout)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string frame = std::string("TXXX") + SyncSafe(5) + static_cast<char>(c.status) +
-                                  static_cast<char>(c.format) + c.extras + "hello";
+        // The size counts the extra bytes as well as the body.
+        const std::string frame =
+            std::string("TXXX") + SyncSafe(static_cast<std::uint32_t>(5 + c.extras.size())) +
+            static_cast<char>(c.status) + static_cast<char>(c.format) + c.extras + "hello";
         FrameReader reader;
         ASSERT_TRUE(reader.Read(Header(4, 0, static_cast<std::uint32_t>(frame.size())) + frame));
         ASSERT_EQ(reader.Frames().Count(), 1);
@@ -178,7 +185,7 @@ TEST(FramesRead, CompressedBodyIsInflated)
 {
     const std::string packed = ZlibOf("Compressed Title");
     FrameReader reader;
-    const std::string frame = std::string("TIT2") + SyncSafe(static_cast<std::uint32_t>(packed.size())) +
+    const std::string frame = std::string("TIT2") + SyncSafe(static_cast<std::uint32_t>(4 + packed.size())) +
                               Hex("00 09") + SyncSafe(16) + packed;
     ASSERT_TRUE(reader.Read(Header(4, 0, static_cast<std::uint32_t>(frame.size())) + frame));
     TID3Frames_Item* item = reader.Frames().GetItem(0);
@@ -194,6 +201,26 @@ TEST(FramesRead, BadCompressedBodyRaisesAndKeepsTheFramesSoFar)
         Header(4, 0, 40) + Frame("TIT2", TextBody("ok")) + Frame("TPE1", "not zlib", 0, 0x08);
     EXPECT_THROW(reader.Read(tag), EZDecompressionError);
     EXPECT_EQ(reader.IDs(), "TIT2,TPE1");
+}
+
+TEST(FramesRead, InflationIsBoundedForTheWholeTag)
+{
+    // Each body inflates to 8 MiB, well within what one frame may; together they are bounded.
+    const std::string packed = ZlibOf(std::string(8 * 1024 * 1024, '\0'));
+    auto tagOf = [&](int frames) {
+        std::string all;
+        for (int i = 0; i < frames; ++i)
+            all += "PRIV" + SyncSafe(static_cast<std::uint32_t>(packed.size())) + Hex("00 08") + packed;
+        return Header(4, 0, static_cast<std::uint32_t>(all.size())) + all;
+    };
+    FrameReader within;
+    ASSERT_TRUE(within.Read(tagOf(8)));
+    EXPECT_EQ(within.Frames().Count(), 8);
+
+    FrameReader beyond;
+    EXPECT_THROW(beyond.Read(tagOf(9)), EZDecompressionError);
+    EXPECT_EQ(beyond.Frames().Count(), 9) << "the frames read so far stay";
+    EXPECT_EQ(beyond.Frames().GetItem(8)->DataSize(), 0) << "the refused body took no memory";
 }
 
 TEST(FramesRead, DecryptHandlerGetsEncryptedBodies)
@@ -213,7 +240,7 @@ TEST(FramesRead, DecryptHandlerGetsEncryptedBodies)
     for (char& c : secret)
         c = static_cast<char>(c ^ 0x20);
     const std::string encrypted =
-        "TIT2" + SyncSafe(static_cast<std::uint32_t>(secret.size())) + Hex("00 04 01") + secret;
+        "TIT2" + SyncSafe(static_cast<std::uint32_t>(1 + secret.size())) + Hex("00 04 01") + secret;
     const std::string tag = Header(4, 0, 60) + encrypted + Frame("TPE1", "plain");
     ASSERT_TRUE(reader.Read(tag));
     EXPECT_EQ(seen, std::vector<std::string>{"TIT2"});
@@ -307,7 +334,7 @@ TEST(FramesRead, Version2ListEndsAtAnInvalidID)
     EXPECT_EQ(reader.stream.GetPosition(), 18);
 }
 
-TEST(FramesWrite, FlagsAndExtraBytesOfTheEngineLayout)
+TEST(FramesWrite, FlagsAndExtraBytesOfTheVersion4Layout)
 {
     struct Case {
         const char* name;
@@ -324,20 +351,20 @@ TEST(FramesWrite, FlagsAndExtraBytesOfTheEngineLayout)
          },
          Hex("00 00 00 03 70 00") + "abc"},
         {"group byte 0 through the property", [](TID3Frames_Item& i) { i.SetGroupID(0); },
-         Hex("00 00 00 03 00 40 00") + "abc"},
+         Hex("00 00 00 04 00 40 00") + "abc"},
         {"encryption without a handler is written plain with its flag",
-         [](TID3Frames_Item& i) { i.SetEncryptionID(9); }, Hex("00 00 00 03 00 04 09") + "abc"},
+         [](TID3Frames_Item& i) { i.SetEncryptionID(9); }, Hex("00 00 00 04 00 04 09") + "abc"},
         {"compress false still sets the length indicator", [](TID3Frames_Item& i) { i.SetCompress(false); },
-         Hex("00 00 00 03 00 01 00 00 00 03") + "abc"},
-        {"unsynchronisation carried", [](TID3Frames_Item& i) { i.UnSynchronisation = true; },
-         Hex("00 00 00 03 00 02") + "abc"},
+         Hex("00 00 00 07 00 01 00 00 00 03") + "abc"},
+        {"unsynchronisation is never applied, so never claimed",
+         [](TID3Frames_Item& i) { i.UnSynchronisation = true; }, Hex("00 00 00 03 00 00") + "abc"},
         {"group, encryption and length in that order",
          [](TID3Frames_Item& i) {
              i.SetGroupID(1);
              i.SetEncryptionID(2);
              i.DataLengthIndicator = true;
          },
-         Hex("00 00 00 03 00 45 01 02 00 00 00 03") + "abc"},
+         Hex("00 00 00 09 00 45 01 02 00 00 00 03") + "abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,7 +470,7 @@ TEST(FramesWrite, CompressedFrameStoresTheUncompressedLength)
     const std::string bytes = Contents(out);
     EXPECT_EQ(ToHex(bytes.substr(8, 6)), "00 09 00 00 00 10");
     const std::uint32_t stored = (bytes[4] << 21) | (bytes[5] << 14) | (bytes[6] << 7) | bytes[7];
-    EXPECT_EQ(stored, bytes.size() - 14);
+    EXPECT_EQ(stored, bytes.size() - 10) << "the size counts the data length and the compressed body";
 }
 
 TEST(FramesWrite, Version3LayoutCountsTheExtraBytes)
@@ -477,7 +504,7 @@ TEST(FramesWrite, EncryptHandlerGetsTheWorkStream)
     item->SetEncryptionID(4);
     TMemoryStream out;
     engine.Frames().WriteFrames(out);
-    EXPECT_EQ(ToHex(Contents(out)), ToHex("PRIV" + Hex("00 00 00 05 00 04 04") + "XYabc"));
+    EXPECT_EQ(ToHex(Contents(out)), ToHex("PRIV" + Hex("00 00 00 06 00 04 04") + "XYabc"));
     EXPECT_EQ(Body(item), "abc") << "the item keeps its plain body";
 }
 

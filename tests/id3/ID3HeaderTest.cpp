@@ -100,12 +100,30 @@ TEST(Header, ReadsHeadersAndExtendedHeaders)
          false, false, false, 0, 0},
         {"extended, no data", Hex("49 44 33 04 00 40 00 00 00 20") + Hex("12 34 56 78 09 40"), 4, 0, false,
          true, false, false, 32, 16, true, false, false, 0, 0},
-        {"extended with crc and restrictions; its size field is not used",
+        {"extended with crc and restrictions; a size beyond the tag is not used",
          Hex("49 44 33 04 00 40 00 00 01 00") + Hex("7F 7F 7F 7F 01 30") + Hex("0F 7F 7F 7F 7F") + Hex("C5"),
          4, 0, false, true, false, false, 128, 22, false, true, true, 0xFFFFFFFFull, 0xC5},
         {"extended with restrictions only",
-         Hex("49 44 33 02 00 40 00 00 00 10") + Hex("00 00 00 07 01 10 3A"), 2, 0, false, true, false, false,
+         Hex("49 44 33 04 00 40 00 00 00 10") + Hex("00 00 00 07 01 10 3A"), 4, 0, false, true, false, false,
          16, 17, false, false, true, 0, 0x3A},
+        {"standard layout: the crc after its length byte",
+         Hex("49 44 33 04 00 40 00 00 00 40") + Hex("00 00 00 0C 01 20 05 0F 7F 7F 7F 7F"), 4, 0, false, true,
+         false, false, 64, 22, false, true, false, 0xFFFFFFFFull, 0},
+        {"standard layout: update and restrictions, each with a length byte",
+         Hex("49 44 33 04 00 40 00 00 00 40") + Hex("00 00 00 09 01 50 00 01 C5"), 4, 0, false, true, false,
+         false, 64, 19, true, false, true, 0, 0xC5},
+        {"standard layout: two flag bytes",
+         Hex("49 44 33 04 00 40 00 00 00 40") + Hex("00 00 00 07 02 00 00"), 4, 0, false, true, false, false,
+         64, 17, false, false, false, 0, 0},
+        {"the size field tells where the frames begin",
+         Hex("49 44 33 04 00 40 00 00 00 40") + Hex("00 00 00 0A 01 00 AA BB CC DD") + "TIT2", 4, 0, false,
+         true, false, false, 64, 20, false, false, false, 0, 0},
+        {"version 2 flag 0x40 means compression, not an extended header",
+         Hex("49 44 33 02 00 40 00 00 00 10") + Hex("00 00 00 07 01 10 3A"), 2, 0, false, false, false, false,
+         16, 10, false, false, false, 0, 0},
+        {"unsynchronised version 3 tag leaves its extended header for the restored bytes",
+         Hex("49 44 33 03 00 C0 00 00 00 40") + Hex("00 00 00 06 80 00"), 3, 0, true, true, false, false, 64,
+         10, false, false, false, 0, 0},
         {"version 3 extended header is passed over by its size",
          Hex("49 44 33 03 00 40 00 00 00 40") + Hex("00 00 00 06 80 00 00 00 00 00") + "TIT2", 3, 0, false,
          true, false, false, 64, 20, false, false, false, 0, 0},
@@ -130,6 +148,7 @@ TEST(Header, ReadsHeadersAndExtendedHeaders)
         EXPECT_EQ(e.TagRestricted, c.restricted);
         EXPECT_EQ(e.CRCData(), c.crc);
         EXPECT_EQ(e.TagRestrictions().GetAsByte(), c.restrictions);
+        EXPECT_EQ(f.header.Version2Compressed(), c.version == 2);
     }
 }
 
@@ -190,7 +209,7 @@ TEST(Header, WritesHeadersAndFooters)
              h.ExtendedHeader().TagIsAnUpdate = true;
          },
          false, Hex("49 44 33 04 00 40 00 00 00 00 00 00 00 06 01 40"), 6},
-        {"every flag and version 3.1",
+        {"every flag and version 3.1; unsynchronisation is never applied, so never claimed",
          [](TID3Header& h) {
              h.Unsynchronisation = true;
              h.Experimental = true;
@@ -198,7 +217,7 @@ TEST(Header, WritesHeadersAndFooters)
              h.VersionNumber = 3;
              h.VersionRevision = 1;
          },
-         false, Hex("49 44 33 03 01 B0 00 00 00 00"), 6},
+         false, Hex("49 44 33 03 01 30 00 00 00 00"), 6},
         {"version 3 never carries the engine's extended header",
          [](TID3Header& h) {
              h.VersionNumber = 3;

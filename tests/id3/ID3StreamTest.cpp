@@ -304,9 +304,10 @@ TEST(Compression, CorruptDataRaisesAndLeavesNoTempFile)
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
 
-TEST(Compression, InflationIsBoundedPerBody)
+TEST(Compression, InflationIsBoundedBeforeTheStreamGrows)
 {
-    // About 80 MiB of zeros packs into some 80 KB: it must stop with the decompression error.
+    // About 80 MiB of zeros packs into some 80 KB: it must stop with the decompression error, and
+    // without holding what it would have decoded.
     std::string zeros(80 * 1024 * 1024, '\0');
     const std::string bomb = ZlibOf(zeros);
     zeros.clear();
@@ -314,7 +315,39 @@ TEST(Compression, InflationIsBoundedPerBody)
     TMemoryStream stream;
     Fill(stream, bomb);
     EXPECT_THROW(DecompressStream(stream), EZDecompressionError);
-    EXPECT_LE(stream.GetSize(), MaxDecompressedBodySize);
+    EXPECT_EQ(stream.GetSize(), 0);
+
+    // A given limit counts exactly.
+    const std::string packed = ZlibOf(std::string(5000, 'x'));
+    Fill(stream, packed);
+    DecompressStream(stream, 5000);
+    EXPECT_EQ(Contents(stream), std::string(5000, 'x'));
+    Fill(stream, packed);
+    EXPECT_THROW(DecompressStream(stream, 4999), EZDecompressionError);
+}
+
+TEST(Unsynchronisation, EveryZeroAfterFFIsDropped)
+{
+    const struct {
+        const char* bytes;
+        const char* restored;
+    } cases[] = {
+        {"", ""},
+        {"FF 00", "FF"},
+        {"FF 00 00", "FF 00"},
+        {"FF 00 E0 FF 00 FF", "FF E0 FF FF"},
+        {"FF FF 00 00 FF", "FF FF 00 FF"},
+        {"00 FF 01 00", "00 FF 01 00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TMemoryStream stream;
+        Fill(stream, Hex(c.bytes));
+        stream.SetPosition(stream.GetSize());
+        RemoveUnsynchronisation(stream);
+        EXPECT_EQ(ToHex(Contents(stream)), ToHex(Hex(c.restored)));
+        EXPECT_EQ(stream.GetPosition(), 0);
+    }
 }
 
 TEST(TempFiles, FolderWithoutTrailingSeparatorGetsOne)

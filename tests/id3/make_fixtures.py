@@ -13,6 +13,8 @@ import zlib
 
 from mutagen.id3 import (ID3, APIC, COMM, TALB, TCON, TIT2, TPE1, TRCK, TYER, TDRC, TENC, TIT3,
                          Encoding, ID3NoHeaderError)
+from mutagen.id3._tags import save_frame
+from mutagen.id3._util import ID3SaveConfig, unsynch
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "fixtures")
@@ -63,10 +65,13 @@ def v23_frame(frame_id, body, flags=0, extra=b""):
     return frame_id + struct.pack(">IH", len(extra) + len(body), flags) + extra + body
 
 
-def write_tag(name, version, frames, padding, tail=b""):
+def write_tag(name, version, frames, padding, tail=b"", flags=0, footer=False):
+    size = synchsafe(len(frames) + padding)
     with open(path(name), "wb") as f:
-        f.write(b"ID3" + bytes([version, 0, 0]) + synchsafe(len(frames) + padding))
-        f.write(frames + bytes(padding) + audio() + tail)
+        f.write(b"ID3" + bytes([version, 0, flags]) + size + frames + bytes(padding))
+        if footer:
+            f.write(b"3DI" + bytes([version, 0, flags]) + size)
+        f.write(audio() + tail)
 
 
 def id3v1(title, artist, album, year, comment, track, genre):
@@ -78,6 +83,23 @@ def id3v1(title, artist, album, year, comment, track, genre):
 
 def latin(text):
     return text.encode("latin-1")
+
+
+def rendered(frames, version):
+    """The frames as mutagen lays them out for the given version, one byte string each."""
+    config = ID3SaveConfig(version, "/" if version == 3 else None)
+    return [save_frame(frame, config=config) for frame in frames]
+
+
+def v24_flagged(frame, flags, body):
+    """A rendered ID3v2.4 frame with other format flags and body (the size counts all of it)."""
+    return frame[:4] + synchsafe(len(body)) + frame[8:9] + bytes([flags]) + body
+
+
+def cover(size=2000):
+    """A picture frame whose JPEG data is full of bytes FF, as unsynchronisation meets them."""
+    return APIC(encoding=0, mime="image/jpeg", type=3, desc="cover",
+                data=(b"\xff\xd8\xff\xe0\x00\x10" + b"\xff\x00\xff\xe1" * (size // 4)))
 
 
 def check(name, artist, title):
@@ -143,6 +165,48 @@ def main():
             v23_frame(b"TALB", b"\0" + latin(ALBUM)))
     write_tag("v23_compressed_artist.mp3", 3, v23c, 50)
 
+    # Unsynchronisation: a picture full of bytes FF ahead of UTF-16 texts, whose byte-order marks
+    # begin with FF too. Versions 2.2 and 2.3 unsynchronise the whole tag after the header...
+    frames23 = b"".join(rendered([cover()] + common_frames(Encoding.UTF16), 3))
+    write_tag("v23_unsynchronised.mp3", 3, unsynch.encode(frames23), 40, flags=0x80)
+    v22s = (v22_frame(b"PIC", b"\0JPG\x03\0" + b"\xff\x00\xff\xe0" * 100) +
+            v22_frame(b"TP1", b"\x01" + ARTIST.encode("utf-16") + b"\0\0") +
+            v22_frame(b"TT2", b"\x01" + TITLE.encode("utf-16") + b"\0\0"))
+    write_tag("v22_unsynchronised.mp3", 2, unsynch.encode(v22s), 20, flags=0x80)
+    # ...version 2.4 frame by frame (format flag 0x02, with the data length ahead of the body).
+    frames24 = []
+    for frame in rendered([cover()] + common_frames(Encoding.UTF16), 4):
+        body = frame[10:]
+        frames24.append(v24_flagged(frame, 0x03, synchsafe(len(body)) + unsynch.encode(body)))
+    write_tag("v24_unsynchronised_frames.mp3", 4, b"".join(frames24), 30)
+
+    # The standard ID3v2.4 extended header (size, one flag byte, the CRC after its length byte),
+    # with padding and audio after the tag.
+    frames = b"".join(rendered(common_frames(Encoding.LATIN1), 4))
+    crc = zlib.crc32(frames + bytes(100))
+    extended = synchsafe(12) + b"\x01\x20\x05" + bytes([(crc >> 28) & 0x7F]) + synchsafe(crc & 0x0FFFFFFF)
+    write_tag("v24_extended_header_crc.mp3", 4, extended + frames, 100, flags=0x40)
+
+    # Data-length indicators inside the frame size: a plain artist and a compressed album.
+    plain, title, album = rendered([TPE1(encoding=0, text=ARTIST), TIT2(encoding=0, text=TITLE),
+                                    TALB(encoding=0, text=ALBUM)], 4)
+    packed_album = zlib.compress(album[10:], 9)
+    dli = (v24_flagged(plain, 0x01, synchsafe(len(plain) - 10) + plain[10:]) + title +
+           v24_flagged(album, 0x09, synchsafe(len(album) - 10) + packed_album))
+    write_tag("v24_data_length_indicator.mp3", 4, dli, 20)
+
+    # A footer after zero bytes of padding: the tag still ends after the footer.
+    footer_frames = b"".join(rendered(common_frames(Encoding.LATIN1), 4))
+    write_tag("v24_footer_after_padding.mp3", 4, footer_frames, 60, flags=0x10,
+              footer=True)
+
+    # Version 2.2: the compression flag (no layout defined: nothing can be read) and a frame larger
+    # than 64 KiB ahead of the artist.
+    write_tag("v22_compressed_flag.mp3", 2, v22, 64, flags=0x40)
+    big = (v22_frame(b"PIC", b"\0JPG\x03\0" + bytes(70000)) + v22_frame(b"TP1", b"\0" + latin(ARTIST)) +
+           v22_frame(b"TT2", b"\0" + latin(TITLE)))
+    write_tag("v22_large_frame.mp3", 2, big, 10)
+
     # A tag further into the file, found only by the whole-file search.
     with open(path("v24_latin1.mp3"), "rb") as f:
         tagged = f.read()
@@ -156,7 +220,10 @@ def main():
 
     for name in ["v22_latin1.mp3", "v22_utf16.mp3", "v23_latin1.mp3", "v23_utf16.mp3", "v24_latin1.mp3",
                  "v24_utf16.mp3", "v24_utf16be.mp3", "v24_utf8.mp3", "v24_padding.mp3", "v24_and_id3v1.mp3",
-                 "v23_picture_before_artist.mp3", "v23_compressed_artist.mp3", "id3v1_only.mp3"]:
+                 "v23_picture_before_artist.mp3", "v23_compressed_artist.mp3", "id3v1_only.mp3",
+                 "v23_unsynchronised.mp3", "v22_unsynchronised.mp3", "v24_unsynchronised_frames.mp3",
+                 "v24_extended_header_crc.mp3", "v24_data_length_indicator.mp3", "v24_footer_after_padding.mp3",
+                 "v22_large_frame.mp3"]:
         check(name, ARTIST, TITLE)
     check("v24_utf8_cyrillic.mp3", "\u041a\u0438\u043d\u043e", "Gruppa krovi")
     check("no_tag.mp3", "", "")
