@@ -14,7 +14,7 @@ namespace
 {
 // Windows paths use "\" (and ":" after a drive letter); the native build also takes "/" so that the
 // helpers work on the host's own paths.
-bool IsPathDelimiter(char c)
+bool IsDelimiterByte(char c)
 {
 #ifdef _WIN32
     return c == '\\';
@@ -23,18 +23,32 @@ bool IsPathDelimiter(char c)
 #endif
 }
 
-bool IsPathOrDriveDelimiter(char c)
+const char* const kPathDelimiters =
+#ifdef _WIN32
+    "\\:";
+#else
+    "\\/:";
+#endif
+
+bool IsLeadByte(char c)
 {
-    return IsPathDelimiter(c) || c == ':';
+#ifdef _WIN32
+    return IsDBCSLeadByte(static_cast<BYTE>(c)) != FALSE;
+#else
+    (void)c;
+    return false;
+#endif
 }
 
 // Index of the last path or drive delimiter, or npos.
-size_t LastDelimiter(const std::string& fileName)
+size_t LastPathDelimiter(const std::string& fileName)
 {
-    for (size_t i = fileName.size(); i > 0; --i)
-        if (IsPathOrDriveDelimiter(fileName[i - 1]))
-            return i - 1;
-    return std::string::npos;
+    return LastDelimiter(kPathDelimiters, fileName);
+}
+
+bool EndsWithPathDelimiter(const std::string& path)
+{
+    return !path.empty() && IsPathDelimiter(path, path.size() - 1);
 }
 
 char PreferredDelimiter(const std::string& path)
@@ -48,6 +62,41 @@ char PreferredDelimiter(const std::string& path)
 #endif
 }
 } // namespace
+
+TMbcsByteType ByteType(const std::string& text, std::size_t index)
+{
+    // Read from the start: only there is it known where characters begin.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool lead = IsLeadByte(text[i]) && i + 1 < text.size();
+        if (i == index)
+            return lead ? TMbcsByteType::mbLeadByte : TMbcsByteType::mbSingleByte;
+        if (lead && ++i == index)
+            return TMbcsByteType::mbTrailByte;
+        if (i > index)
+            break;
+    }
+    return TMbcsByteType::mbSingleByte;
+}
+
+bool IsPathDelimiter(const std::string& path, std::size_t index)
+{
+    return index < path.size() && IsDelimiterByte(path[index]) &&
+           ByteType(path, index) == TMbcsByteType::mbSingleByte;
+}
+
+std::size_t LastDelimiter(const std::string& delimiters, const std::string& text)
+{
+    std::size_t last = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsLeadByte(text[i]) && i + 1 < text.size()) {
+            ++i; // the second byte belongs to this character
+            continue;
+        }
+        if (delimiters.find(text[i]) != std::string::npos)
+            last = i;
+    }
+    return last;
+}
 
 bool FileExists(const std::string& fileName)
 {
@@ -82,25 +131,27 @@ bool DirectoryExists(const std::string& path)
 
 std::string ExtractFilePath(const std::string& fileName)
 {
-    const size_t last = LastDelimiter(fileName);
+    const size_t last = LastPathDelimiter(fileName);
     return last == std::string::npos ? std::string() : fileName.substr(0, last + 1);
 }
 
 std::string ExtractFileDir(const std::string& fileName)
 {
-    const size_t last = LastDelimiter(fileName);
+    const size_t last = LastPathDelimiter(fileName);
     if (last == std::string::npos)
         return std::string();
     size_t length = last + 1;
-    // Drop the final "\" unless it is the root of a drive ("C:\") or of the path ("\").
-    if (last > 0 && IsPathDelimiter(fileName[last]) && !IsPathOrDriveDelimiter(fileName[last - 1]))
+    // Drop the final "\" unless it is the root of a drive ("C:\") or of the path ("\"). The
+    // character before it is a delimiter only when it is the last one before it.
+    if (last > 0 && IsDelimiterByte(fileName[last]) &&
+        LastPathDelimiter(fileName.substr(0, last)) != last - 1)
         length = last;
     return fileName.substr(0, length);
 }
 
 std::string ExtractFileName(const std::string& fileName)
 {
-    const size_t last = LastDelimiter(fileName);
+    const size_t last = LastPathDelimiter(fileName);
     return last == std::string::npos ? fileName : fileName.substr(last + 1);
 }
 
@@ -113,14 +164,14 @@ std::string ExtractFileExt(const std::string& fileName)
 
 std::string IncludeTrailingPathDelimiter(const std::string& path)
 {
-    if (!path.empty() && IsPathDelimiter(path.back()))
+    if (EndsWithPathDelimiter(path))
         return path;
     return path + PreferredDelimiter(path);
 }
 
 std::string ExcludeTrailingPathDelimiter(const std::string& path)
 {
-    if (!path.empty() && IsPathDelimiter(path.back()))
+    if (EndsWithPathDelimiter(path))
         return path.substr(0, path.size() - 1);
     return path;
 }

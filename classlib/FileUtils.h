@@ -1,7 +1,21 @@
 // Path and file helpers. Paths are 8-bit strings in the system code page with "\" separators.
+// Where that code page has two-byte characters (932, 936, 949, 950), the second byte of one may be
+// 0x5C, the code of "\": the helpers read a path character by character, so such a byte never
+// counts as a separator.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// What the byte at index is in the system code page: a character of its own, or the first or
+// second byte of a two-byte character.
+enum class TMbcsByteType { mbSingleByte, mbLeadByte, mbTrailByte };
+TMbcsByteType ByteType(const std::string& text, std::size_t index);
+// The byte at index is a "\" of its own (not the second byte of a two-byte character).
+bool IsPathDelimiter(const std::string& path, std::size_t index);
+// Index of the last character of text that is one of delimiters (single-byte characters), npos
+// when there is none. A second byte of a two-byte character never counts.
+std::size_t LastDelimiter(const std::string& delimiters, const std::string& text);
 
 // A file (not a folder) exists under the path.
 bool FileExists(const std::string& fileName);

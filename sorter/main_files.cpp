@@ -101,24 +101,37 @@ template <typename HandleEntry> void Walk(TStringList& folders, const WalkHost& 
     }
 }
 
+// Whether the root's last character is a backslash: in 8-bit text a second byte of a two-byte
+// character may have its code and does not count.
+bool EndsWithDelimiter(const std::string& root)
+{
+    return !root.empty() && IsPathDelimiter(root, root.size() - 1);
+}
+
+bool EndsWithDelimiter(const std::wstring& root)
+{
+    return !root.empty() && root.back() == L'\\';
+}
+
 template <typename Text> Text PathBelow(const Text& path, const Text& root)
 {
     if (path.size() <= root.size())
         return path;
-    const bool rootEndsWithDelimiter = !root.empty() && root.back() == '\\';
-    return path.substr(rootEndsWithDelimiter ? root.size() : root.size() + 1);
+    return path.substr(EndsWithDelimiter(root) ? root.size() : root.size() + 1);
 }
 } // namespace
 
 std::string FolderSearchPath(const std::string& folder, bool isStartFolder)
 {
     if (isStartFolder)
-        return !folder.empty() && folder.back() == '\\' ? folder : folder + '\\';
+        return EndsWithDelimiter(folder) ? folder : folder + '\\';
     std::string searchPath = folder + '\\';
     // The search starts after the first character so that a network path's leading "\\" stays.
-    const auto doubled = searchPath.find("\\\\", 1);
-    if (doubled != std::string::npos)
-        searchPath.erase(doubled, 1);
+    for (std::size_t i = 1; i + 1 < searchPath.size(); ++i)
+        if (IsPathDelimiter(searchPath, i) && IsPathDelimiter(searchPath, i + 1)) {
+            searchPath.erase(i, 1);
+            break;
+        }
     return searchPath;
 }
 

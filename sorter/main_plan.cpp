@@ -8,19 +8,16 @@
 namespace
 {
 
-bool IsAsciiLetterPair(char c, char upper)
-{
-    return c == upper || c == upper - 'A' + 'a';
-}
-
-bool EqualsIgnoringAsciiCase(const std::string& text, const char* upperWord)
+bool EqualsIgnoringAsciiCase(const std::wstring& text, const wchar_t* upperWord)
 {
     std::size_t i = 0;
-    for (; upperWord[i] != '\0'; ++i) {
+    for (; upperWord[i] != L'\0'; ++i) {
         if (i >= text.size())
             return false;
-        const char want = upperWord[i];
-        const bool same = (want >= 'A' && want <= 'Z') ? IsAsciiLetterPair(text[i], want) : text[i] == want;
+        const wchar_t want = upperWord[i];
+        const wchar_t have = text[i];
+        const bool same =
+            (want >= L'A' && want <= L'Z') ? (have == want || have == want - L'A' + L'a') : have == want;
         if (!same)
             return false;
     }
@@ -28,20 +25,20 @@ bool EqualsIgnoringAsciiCase(const std::string& text, const char* upperWord)
 }
 
 // The device names Windows reserves in every folder. COM and LPT are followed by a digit, or by
-// the superscripts one to three of the 8-bit code page, which newer systems reserve as well.
-bool IsDeviceName(const std::string& base)
+// the superscripts one to three, which newer systems reserve as well.
+bool IsDeviceName(const std::wstring& base)
 {
-    static const char* const kPlain[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* word : kPlain)
+    static const wchar_t* const kPlain[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* word : kPlain)
         if (EqualsIgnoringAsciiCase(base, word))
             return true;
     if (base.size() != 4)
         return false;
-    const std::string prefix = base.substr(0, 3);
-    if (!EqualsIgnoringAsciiCase(prefix, "COM") && !EqualsIgnoringAsciiCase(prefix, "LPT"))
+    const std::wstring prefix = base.substr(0, 3);
+    if (!EqualsIgnoringAsciiCase(prefix, L"COM") && !EqualsIgnoringAsciiCase(prefix, L"LPT"))
         return false;
-    const unsigned char last = static_cast<unsigned char>(base[3]);
-    return (last >= '0' && last <= '9') || last == 0xB9 || last == 0xB2 || last == 0xB3;
+    const wchar_t last = base[3];
+    return (last >= L'0' && last <= L'9') || last == 0xB9 || last == 0xB2 || last == 0xB3;
 }
 
 // The path below the root as the sort computes it: without the root's n characters and the
@@ -58,33 +55,33 @@ std::wstring BelowRoot(const std::wstring& caption, const std::wstring& root)
 
 } // namespace
 
-bool IsValidFolderName(const std::string& name)
+bool IsValidFolderName(const std::wstring& name)
 {
     if (name.empty())
         return false;
-    for (const char c : name) {
-        if (static_cast<unsigned char>(c) < 32)
+    for (const wchar_t c : name) {
+        if (c < 32)
             return false;
         switch (c) {
-        case '<':
-        case '>':
-        case ':':
-        case '"':
-        case '/':
-        case '\\':
-        case '|':
-        case '?':
-        case '*':
+        case L'<':
+        case L'>':
+        case L':':
+        case L'"':
+        case L'/':
+        case L'\\':
+        case L'|':
+        case L'?':
+        case L'*':
             return false;
         default:
             break;
         }
     }
-    if (name.back() == '.' || name.back() == ' ')
+    if (name.back() == L'.' || name.back() == L' ')
         return false;
     // "NUL.txt" and "NUL .txt" name the device too: the part before the first dot, blanks cut.
-    std::string base = name.substr(0, name.find('.'));
-    while (!base.empty() && base.back() == ' ')
+    std::wstring base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ')
         base.pop_back();
     return !IsDeviceName(base);
 }

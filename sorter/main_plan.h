@@ -10,8 +10,9 @@
 
 // True when name can be made as one folder directly below another on Windows: not empty, no
 // character below 32, none of < > : " / \ | ? *, no trailing dot or blank, and not a device name
-// (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9, also with an extension).
-bool IsValidFolderName(const std::string& name);
+// (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9, also with an extension). Tested on the
+// name's characters, not on its 8-bit bytes, where a two-byte character may hold the code of "\".
+bool IsValidFolderName(const std::wstring& name);
 
 // True when the upper-cased name holds ".MP3": a key made from a file name that kept its extension.
 bool NamesMp3File(const std::wstring& name);

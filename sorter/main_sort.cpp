@@ -161,7 +161,7 @@ void TfrmMain::OkClick(TObject*)
     for (int i = 0; i < count; ++i) {
         const std::string name = ListNieuwe->Items[i];
         // The names come from tags: only a plain folder name may become a path.
-        if (!IsValidFolderName(name))
+        if (!IsValidFolderName(AnsiToWide(name)))
             throw EInOutError("Invalid folder name: " + name, ERROR_INVALID_NAME);
         const std::string path = root + "\\" + name;
         if (DirectoryExists(path))

@@ -19,20 +19,46 @@ namespace
 TEST(IsValidFolderName, TakesPlainNamesOnly)
 {
     const struct {
-        const char* name;
+        const wchar_t* name;
         bool valid;
     } cases[] = {
-        {"MARA", true},   {"LENA VORN", true},   {"AC.DC", true},      {"CONSOLE", true},
-        {"NULL", true},   {"COM10", true},       {"LPT", true},        {"BJ\xD6RK", true},
-        {"", false},      {"A/B", false},        {"A\\B", false},      {"..\\UP", false},
-        {"C:", false},    {"WHAT?", false},      {"STAR*", false},     {"A|B", false},
-        {"<A>", false},   {"SAY \"HI\"", false}, {"TAB\tNAME", false}, {"MARA.", false},
-        {"MARA ", false}, {".", false},          {"..", false},        {"CON", false},
-        {"con", false},   {"Nul", false},        {"AUX.MP3", false},   {"NUL .TXT", false},
-        {"COM1", false},  {"lpt9.txt", false},   {"CONOUT$", false},   {"COM\xB9", false},
+        {L"MARA", true},
+        {L"LENA VORN", true},
+        {L"AC.DC", true},
+        {L"CONSOLE", true},
+        {L"NULL", true},
+        {L"COM10", true},
+        {L"LPT", true},
+        {L"BJ\u00D6RK", true},
+        {L"", false},
+        {L"A/B", false},
+        {L"A\\B", false},
+        {L"..\\UP", false},
+        {L"C:", false},
+        {L"WHAT?", false},
+        {L"STAR*", false},
+        {L"A|B", false},
+        {L"<A>", false},
+        {L"SAY \"HI\"", false},
+        {L"TAB\tNAME", false},
+        {L"MARA.", false},
+        {L"MARA ", false},
+        {L".", false},
+        {L"..", false},
+        {L"CON", false},
+        {L"con", false},
+        {L"Nul", false},
+        {L"AUX.MP3", false},
+        {L"NUL .TXT", false},
+        {L"COM1", false},
+        {L"lpt9.txt", false},
+        {L"CONOUT$", false},
+        {L"COM\u00B9", false},
+        // A name whose 8-bit form holds a byte 0x5C in a two-byte character (code page 932).
+        {L"\u8868\u984C", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
         EXPECT_EQ(IsValidFolderName(c.name), c.valid);
     }
 }
