@@ -6,8 +6,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -283,6 +285,68 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit,
     return false;
 }
 
+struct ProcessWindowSearch {
+    DWORD ProcessId;
+    std::string ClassName;
+    HWND Found;
+};
+
+BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM data)
+{
+    auto& search = *reinterpret_cast<ProcessWindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search.ProcessId && ClassOf(window) == search.ClassName) {
+        search.Found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A top-level window of the program by its class, shown or not.
+HWND FindProgramWindow(DWORD processId, const std::string& className)
+{
+    ProcessWindowSearch search{processId, className, nullptr};
+    EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// The icons of Wine's notification area: under a display without a desktop tray it shows them
+// as child windows of a window of its own.
+const char* const kWineTray = "Wine System Tray";
+
+std::vector<HWND> TrayIcons()
+{
+    std::vector<HWND> icons;
+    if (const HWND tray = FindWindowA(nullptr, kWineTray))
+        for (HWND child : ChildWindows(tray))
+            if (IsWindowVisible(child))
+                icons.push_back(child);
+    return icons;
+}
+
+// Left clicks of the real mouse at a point of the screen (two make a double click).
+void ClickMouseAt(POINT screen, int clicks)
+{
+    SetCursorPos(screen.x, screen.y);
+    std::vector<INPUT> inputs;
+    for (int i = 0; i < clicks; ++i)
+        for (DWORD flag : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+            INPUT input{};
+            input.type = INPUT_MOUSE;
+            input.mi.dwFlags = flag;
+            inputs.push_back(input);
+        }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+POINT CentreOf(HWND window)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 std::string Content(const std::string& path)
 {
     return TempDir::Exists(path) ? TempDir::ReadFile(path) : std::string("<missing>");
@@ -423,4 +487,72 @@ TEST(Kadrelle, SortsAndMovesTheSourceTreeLikeAUserWould)
     EXPECT_EQ(Content(destination + "\\Harbor\\dup.mp3"), keeper)
         << "the file already there must stay as it was";
     EXPECT_EQ(Content(source + "\\notes.txt"), "not music");
+}
+
+// A click on the minimise picture puts Kadrelle into the notification area; a double click on its
+// icon there brings it back.
+TEST(Kadrelle, MinimisesIntoTheNotificationAreaAndComesBackOnADoubleClick)
+{
+    TempDir temp;
+    SettingsBackup backup;
+    for (const auto& [name, value] : std::map<std::string, std::string>{
+             {"Source", temp.Path()}, {"Destination", temp.Path()}, {"autoStart", "0"}, {"chkAutoTime", "0"}})
+        WriteSetting(name, value);
+    const std::vector<HWND> iconsBefore = TrayIcons();
+
+    RunningProgram program(KadrelleExe());
+    ASSERT_TRUE(program.Started()) << KadrelleExe();
+    HWND main = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (main = FindMainWindow(program.ProcessId())) != nullptr; },
+                        std::chrono::seconds(30), program))
+        << "the main window did not appear";
+    program.SetMainWindow(main);
+    const HWND startSort = FindButton(main, "Start sort");
+    ASSERT_TRUE(startSort);
+    ASSERT_TRUE(
+        WaitFor([&] { return IsWindowEnabled(startSort) != FALSE; }, std::chrono::seconds(30), program))
+        << "the start-up refresh did not end";
+    // The window that carries the task-bar button.
+    const HWND taskBarWindow = FindProgramWindow(program.ProcessId(), "TApplication");
+    ASSERT_TRUE(taskBarWindow);
+    EXPECT_TRUE(IsWindowVisible(taskBarWindow));
+
+    // The minimise picture sits over the program's icon at the right end of the title strip.
+    POINT minimise{684, 14};
+    ClientToScreen(main, &minimise);
+    ASSERT_EQ(GetAncestor(WindowFromPoint(minimise), GA_ROOT), main) << "the minimise picture is covered";
+    ClickMouseAt(minimise, 1);
+
+    HWND icon = nullptr;
+    const bool inTray = WaitFor(
+        [&] {
+            for (HWND candidate : TrayIcons())
+                if (std::find(iconsBefore.begin(), iconsBefore.end(), candidate) == iconsBefore.end())
+                    icon = candidate;
+            return !IsWindowVisible(main) && !IsWindowVisible(taskBarWindow) &&
+                   (icon || !FindWindowA(nullptr, kWineTray));
+        },
+        std::chrono::seconds(10), program);
+    ASSERT_TRUE(inTray) << "main window shown: " << (IsWindowVisible(main) != FALSE)
+                        << ", task-bar window shown: " << (IsWindowVisible(taskBarWindow) != FALSE)
+                        << ", new icon: " << (icon != nullptr);
+
+    if (icon) {
+        ClickMouseAt(CentreOf(icon), 2);
+    } else {
+        // No tray of Wine's own to click: the message its shell would send for a double click.
+        const HWND callback = FindProgramWindow(program.ProcessId(), "TMessageWindow");
+        ASSERT_TRUE(callback) << "neither a tray icon nor the program's tray window";
+        std::cout << "[ INFO     ] no \"" << kWineTray << "\" window: restored by the shell's message\n";
+        PostMessageA(callback, 0x0800, 1, WM_LBUTTONDBLCLK);
+    }
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::vector<HWND> icons = TrayIcons();
+            return IsWindowVisible(main) && IsWindowVisible(taskBarWindow) &&
+                   std::find(icons.begin(), icons.end(), icon) == icons.end();
+        },
+        std::chrono::seconds(10), program))
+        << "main window shown: " << (IsWindowVisible(main) != FALSE)
+        << ", task-bar window shown: " << (IsWindowVisible(taskBarWindow) != FALSE);
 }
