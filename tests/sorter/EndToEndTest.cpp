@@ -1,6 +1,7 @@
 // Kadrelle.exe as a user meets it: the program is started with its settings in the registry and a
-// source and a destination tree of tagged MP3 files; the test presses "Start sort", then "Move
-// files", and checks where every file ended.
+// source and a destination tree of tagged MP3 files; one test presses "Start sort", then "Move
+// files", and checks where every file ended; another sends the program into the notification area
+// and brings it back with the real mouse.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -347,6 +348,26 @@ POINT CentreOf(HWND window)
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// The program's main window once its start-up refresh has ended, which enables "Start sort";
+// null, with the reason in why, when that does not happen.
+HWND WaitUntilStarted(RunningProgram& program, std::string& why)
+{
+    HWND main = nullptr;
+    if (!WaitFor([&] { return (main = FindMainWindow(program.ProcessId())) != nullptr; },
+                 std::chrono::seconds(30), program)) {
+        why = "the main window did not appear";
+        return nullptr;
+    }
+    program.SetMainWindow(main);
+    const HWND startSort = FindButton(main, "Start sort");
+    if (!startSort ||
+        !WaitFor([&] { return IsWindowEnabled(startSort) != FALSE; }, std::chrono::seconds(30), program)) {
+        why = "the start-up refresh did not end";
+        return nullptr;
+    }
+    return main;
+}
+
 std::string Content(const std::string& path)
 {
     return TempDir::Exists(path) ? TempDir::ReadFile(path) : std::string("<missing>");
@@ -408,21 +429,13 @@ TEST(Kadrelle, SortsAndMovesTheSourceTreeLikeAUserWould)
 
     RunningProgram program(KadrelleExe());
     ASSERT_TRUE(program.Started()) << KadrelleExe();
-
-    HWND main = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (main = FindMainWindow(program.ProcessId())) != nullptr; },
-                        std::chrono::seconds(30), program))
-        << "the main window did not appear";
-    program.SetMainWindow(main);
+    std::string why;
+    const HWND main = WaitUntilStarted(program, why);
+    ASSERT_TRUE(main) << why;
     const HWND startSort = FindButton(main, "Start sort");
     const HWND moveFiles = FindButton(main, "Move files");
     const HWND details = FindMemo(main);
-    ASSERT_TRUE(startSort && moveFiles && details);
-
-    // The start-up refresh ends by enabling the working buttons.
-    ASSERT_TRUE(
-        WaitFor([&] { return IsWindowEnabled(startSort) != FALSE; }, std::chrono::seconds(30), program))
-        << "the start-up refresh did not end";
+    ASSERT_TRUE(moveFiles && details);
 
     PostMessageA(startSort, BM_CLICK, 0, 0);
     const std::string proposalsLine =
@@ -502,16 +515,9 @@ TEST(Kadrelle, MinimisesIntoTheNotificationAreaAndComesBackOnADoubleClick)
 
     RunningProgram program(KadrelleExe());
     ASSERT_TRUE(program.Started()) << KadrelleExe();
-    HWND main = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (main = FindMainWindow(program.ProcessId())) != nullptr; },
-                        std::chrono::seconds(30), program))
-        << "the main window did not appear";
-    program.SetMainWindow(main);
-    const HWND startSort = FindButton(main, "Start sort");
-    ASSERT_TRUE(startSort);
-    ASSERT_TRUE(
-        WaitFor([&] { return IsWindowEnabled(startSort) != FALSE; }, std::chrono::seconds(30), program))
-        << "the start-up refresh did not end";
+    std::string why;
+    const HWND main = WaitUntilStarted(program, why);
+    ASSERT_TRUE(main) << why;
     // The window that carries the task-bar button.
     const HWND taskBarWindow = FindProgramWindow(program.ProcessId(), "TApplication");
     ASSERT_TRUE(taskBarWindow);
