@@ -7,6 +7,7 @@
 #include "Convert.h"
 #include "FileUtils.h"
 #include "main_files.h"
+#include "main_plan.h"
 
 namespace
 {
@@ -125,4 +126,25 @@ TMoveOutcome TPlanMove::MoveRow(std::size_t row, const TMoveRules& rules)
     if (outcome == TMoveOutcome::SourceKept)
         FSettled[file] = outcome;
     return outcome;
+}
+
+int CreateArtistFolders(const std::string& root, const std::vector<std::string>& names)
+{
+    if (root.empty() || !DirectoryExists(root))
+        throw EInOutError(SysErrorMessage(ERROR_PATH_NOT_FOUND), ERROR_PATH_NOT_FOUND);
+    int made = 0;
+    for (const std::string& name : names) {
+        // The names come from tags: only a plain folder name may become a path.
+        if (!IsValidFolderName(AnsiToWide(name)))
+            throw EInOutError("Invalid folder name: " + name, ERROR_INVALID_NAME);
+        const std::string path = IncludeTrailingPathDelimiter(root) + name;
+        if (DirectoryExists(path))
+            continue;
+        if (!CreateDirectoryA(path.c_str(), nullptr)) {
+            const DWORD error = GetLastError();
+            throw EInOutError(SysErrorMessage(error), static_cast<int>(error));
+        }
+        ++made;
+    }
+    return made;
 }

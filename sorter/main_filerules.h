@@ -85,3 +85,10 @@ class TPlanMove
 // (DoubleDeleted), otherwise the file stays (DoubleStays); it also stays without a doubles folder
 // named. A doubles folder that does not exist raises as the copy routine does.
 TMoveOutcome MoveToDoublesFolder(const std::string& file, const std::string& doublesFolder);
+
+// "Create": makes the folder root\name for each name, in order, and skips a name whose folder
+// exists. An empty root, like a root that names no folder, makes nothing and raises EInOutError
+// (an empty one would put the folders into the root of the current drive). A name that is no
+// plain folder name (it comes from a tag) and a folder the system refuses raise EInOutError; the
+// folders made before stay. Returns how many folders it made.
+int CreateArtistFolders(const std::string& root, const std::vector<std::string>& names);

@@ -10,6 +10,7 @@
 #include "Convert.h"
 #include "FileUtils.h"
 #include "StringList.h"
+#include "main_filerules.h"
 #include "main_plan.h"
 #include "main_settings.h"
 #include "main_state.h"
@@ -156,21 +157,10 @@ void TfrmMain::btnNieuweWissenClick(TObject*)
 
 void TfrmMain::OkClick(TObject*)
 {
-    const std::string root = edtDestination->Text();
-    const int count = ListNieuwe->Items.Count();
-    for (int i = 0; i < count; ++i) {
-        const std::string name = ListNieuwe->Items[i];
-        // The names come from tags: only a plain folder name may become a path.
-        if (!IsValidFolderName(AnsiToWide(name)))
-            throw EInOutError("Invalid folder name: " + name, ERROR_INVALID_NAME);
-        const std::string path = root + "\\" + name;
-        if (DirectoryExists(path))
-            continue;
-        if (!CreateDirectoryA(path.c_str(), nullptr)) {
-            const DWORD error = GetLastError();
-            throw EInOutError(SysErrorMessage(error), static_cast<int>(error));
-        }
-    }
+    std::vector<std::string> names;
+    for (int i = 0; i < ListNieuwe->Items.Count(); ++i)
+        names.push_back(ListNieuwe->Items[i]);
+    CreateArtistFolders(edtDestination->Text(), names);
     pnlNieuwe->Hide();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FileUtils.h"
 #include "SorterTestSupport.h"
 #include "TaggedMp3.h"
 #include "TempDir.h"
@@ -384,5 +385,53 @@ TEST_F(FileRulesTest, TheNoMatchRowMovesNothing)
     Rules.DeleteSmallFiles = true;
     Rules.SmallFileLimit = 1 << 30;
     EXPECT_EQ(move.MoveRow(0, Rules), TMoveOutcome::NoFolder);
+}
+} // namespace
+
+namespace
+{
+// "Create" makes the proposed folders below the destination folder and nowhere else.
+TEST_F(FileRulesTest, CreateMakesFoldersOnlyBelowAnExistingDestination)
+{
+    const std::string unique = "KADRELLE-" + std::to_string(GetCurrentProcessId());
+    const struct {
+        const char* what;
+        std::string root;
+        std::vector<std::string> names;
+        bool raises;
+        std::vector<std::string> musicHolds; // what Music holds afterwards
+    } cases[] = {
+        {"new and existing names",
+         Root / "Music",
+         {"KESTREL", "Mara", "LENA VORN"},
+         false,
+         {"Amra", "KESTREL", "LENA VORN", "Mara"}},
+        {"destination given with its backslash",
+         Root / "Music\\",
+         {"KESTREL"},
+         false,
+         {"Amra", "KESTREL", "Mara"}},
+        {"empty destination box", "", {unique}, true, {"Amra", "Mara"}},
+        {"destination that does not exist", Root / "Gone", {"KESTREL"}, true, {"Amra", "Mara"}},
+        {"a name that is no plain folder name stops there",
+         Root / "Music",
+         {"KESTREL", "..\\UP", "LATER"},
+         true,
+         {"Amra", "KESTREL", "Mara"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.raises) {
+            EXPECT_THROW(CreateArtistFolders(c.root, c.names), EInOutError);
+        } else {
+            EXPECT_NO_THROW(CreateArtistFolders(c.root, c.names));
+        }
+        EXPECT_EQ(FolderEntries(Root / "Music"), c.musicHolds);
+        EXPECT_FALSE(DirectoryExists("\\" + unique)) << "nothing in the root of the drive";
+        RemoveDirectoryA(("\\" + unique).c_str());
+        EXPECT_FALSE(DirectoryExists(Root / "UP"));
+        for (const char* made : {"KESTREL", "LENA VORN"})
+            RemoveDirectoryA(Music(made).c_str());
+    }
 }
 } // namespace
