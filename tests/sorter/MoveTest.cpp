@@ -1,6 +1,7 @@
 // "Move files" on real temporary trees under a private settings key: small files, doubles by
 // setting, the order of a file's rows, folders and files that are gone or held open, Abort, the
-// busy flag, the closing refresh and sort; the source list's menu and the doubles search.
+// busy flag, the closing refresh and sort; the source list's menu, the doubles search, and the
+// automatic sort's ticks that run the sort and the move.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "TaggedMp3.h"
 #include "TempDir.h"
 #include "main.h"
+#include "main_schedule.h"
 #include "main_settings.h"
 #include "main_state.h"
 
@@ -467,5 +469,118 @@ TEST_F(MoveTest, TheDoublesSearchListsPairsOfAlikeFilesBothWays)
     EXPECT_EQ(frmMain->Details->Lines[0],
               "In the view above are the files which are double if there are any you "
               "can move them by pressing move doubles");
+}
+
+// ---- The automatic sort: AutoTimer's ticks on the window's own sort and move.
+
+class AutoSortTest : public MoveTest
+{
+  protected:
+    void SetUp() override
+    {
+        MoveTest::SetUp();
+        AutoTime = EncodeTime(0, 10, 0, 0);
+    }
+    void Tick() { frmMain->AutoTimerTimer(frmMain->AutoTimer); }
+    // The last automatic run ended an interval and a second ago.
+    void Due() { LastAutoSort = Now() - AutoTime - OneSecond; }
+    static constexpr TDateTime OneSecond = 1.0 / 86400;
+};
+
+TEST_F(AutoSortTest, ADueTickSortsMovesAndNotesTheTime)
+{
+    const std::string bytes = PutSource("song.mp3", "Tides");
+    frmMain->Refresh();
+    LastAutoSort = Now() - AutoTime + 30 * OneSecond;
+    const TDateTime notDue = LastAutoSort;
+    Tick();
+    EXPECT_TRUE(TempDir::Exists(Src("song.mp3"))) << "not due yet";
+    EXPECT_EQ(LastAutoSort, notDue);
+
+    Due();
+    const TDateTime before = Now();
+    Tick();
+    EXPECT_EQ(Content(Music("Tides\\song.mp3")), bytes);
+    EXPECT_FALSE(TempDir::Exists(Src("song.mp3")));
+    EXPECT_GE(LastAutoSort, before);
+    EXPECT_LE(LastAutoSort, Now());
+    // What is left: nothing to move, an empty source list.
+    EXPECT_EQ(PlanRows(), (Rows{{kNoMatchRow, ""}}));
+    EXPECT_EQ(frmMain->ListSource->Count(), 0);
+}
+
+TEST_F(AutoSortTest, ATickDuringASortOrAMoveStartsNothing)
+{
+    const struct {
+        const char* lineDuringRun;
+        bool moving;
+    } cases[] = {{"Now searching for folders", false}, {"The files are now being placed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lineDuringRun);
+        PutSource("song.mp3", "Tides");
+        frmMain->Refresh();
+        if (c.moving)
+            Sort();
+        Due();
+        const TDateTime lastRun = LastAutoSort;
+        int ticks = 0;
+        {
+            MemoLineRecorder details(*frmMain->Details);
+            details.OnLine = [&](const std::string& line) {
+                if (line.rfind(c.lineDuringRun, 0) == 0) {
+                    Tick();
+                    ++ticks;
+                }
+            };
+            if (c.moving)
+                Move();
+            else
+                Sort();
+        }
+        EXPECT_GE(ticks, 1);
+        EXPECT_EQ(LastAutoSort, lastRun) << "a tick that ran would have noted its time";
+        DeleteFileA(Music("Tides\\song.mp3").c_str());
+        DeleteFileA(Src("song.mp3").c_str());
+    }
+}
+
+TEST_F(AutoSortTest, AbortDuringTheAutomaticSortEndsTheRunAndNotesTheTime)
+{
+    const std::string bytes = PutSource("song.mp3", "Tides");
+    frmMain->Refresh();
+    Due();
+    const TDateTime before = Now();
+    MemoLineRecorder details(*frmMain->Details);
+    details.OnLine = [](const std::string& line) {
+        if (line.rfind("Now searching for folders", 0) == 0)
+            frmMain->imgannulerenClick(nullptr);
+    };
+    Tick();
+    EXPECT_TRUE(AbortFlag);
+    EXPECT_EQ(Content(Src("song.mp3")), bytes);
+    EXPECT_EQ(PlanRows(), (Rows{{kNoMatchRow, ""}}));
+    EXPECT_GE(LastAutoSort, before);
+}
+
+TEST_F(AutoSortTest, WithAnEmptySourceListOnlyAnEarlierPlanIsCarriedOut)
+{
+    frmMain->Refresh();
+    // A file that arrives after the last refresh is not seen by the automatic sort.
+    const std::string late = PutSource("late.mp3", "Tides");
+    Due();
+    Tick();
+    EXPECT_EQ(Content(Src("late.mp3")), late);
+    EXPECT_EQ(frmMain->Status->Count(), 0) << "no sort ran";
+    EXPECT_FALSE(AutoSortDue(Now(), LastAutoSort, AutoTime)) << "the time is noted all the same";
+
+    // A plan left from an earlier sort keeps "Move files" enabled: the tick carries it out.
+    Plan({{Src("late.mp3"), Music("Tides")}});
+    frmMain->enableButtons();
+    ASSERT_TRUE(frmMain->btnVerplaats->Enabled());
+    Due();
+    Tick();
+    EXPECT_EQ(Content(Music("Tides\\late.mp3")), late);
+    EXPECT_FALSE(TempDir::Exists(Src("late.mp3")));
+    EXPECT_FALSE(AutoSortDue(Now(), LastAutoSort, AutoTime));
 }
 } // namespace

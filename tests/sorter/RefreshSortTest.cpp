@@ -30,64 +30,6 @@ const char* const LineNothingFound =
 const char* const LineNewFolders =
     "The list shown above are the artists found that do not yet have a folder...";
 
-// Every line added to a memo, or set as its whole text, in order, as the memo receives it; OnLine
-// runs for each one, in the middle of the operation that adds it.
-class MemoLineRecorder
-{
-  public:
-    explicit MemoLineRecorder(TMemo& memo) : FHandle(memo.Handle())
-    {
-        SetPropA(FHandle, PropName, this);
-        FPrevious = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
-    }
-    ~MemoLineRecorder()
-    {
-        SetWindowLongPtrA(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FPrevious));
-        RemovePropA(FHandle, PropName);
-    }
-    MemoLineRecorder(const MemoLineRecorder&) = delete;
-    MemoLineRecorder& operator=(const MemoLineRecorder&) = delete;
-
-    // The recorded lines that start with prefix.
-    std::vector<std::string> Starting(const std::string& prefix) const
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : Lines)
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                found.push_back(line);
-        return found;
-    }
-
-    std::vector<std::string> Lines;
-    std::function<void(const std::string&)> OnLine;
-
-  private:
-    static constexpr const char* PropName = "KadrelleTestRecorder";
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = static_cast<MemoLineRecorder*>(GetPropA(hwnd, PropName));
-        std::string line;
-        // A line added, or the whole text set to a line.
-        const bool added = (msg == EM_REPLACESEL || msg == WM_SETTEXT) && lParam != 0 &&
-                           *reinterpret_cast<const char*>(lParam) != '\0';
-        if (added)
-            line = reinterpret_cast<const char*>(lParam);
-        const LRESULT result = CallWindowProcA(self->FPrevious, hwnd, msg, wParam, lParam);
-        if (added) {
-            if (line.compare(0, 2, "\r\n") == 0)
-                line.erase(0, 2);
-            self->Lines.push_back(line);
-            if (self->OnLine)
-                self->OnLine(line);
-        }
-        return result;
-    }
-
-    HWND FHandle;
-    WNDPROC FPrevious = nullptr;
-};
-
 struct Row {
     std::string caption;
     std::vector<std::string> cells;
