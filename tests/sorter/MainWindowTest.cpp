@@ -379,19 +379,6 @@ TEST_F(MainWindowTest, BrowsePicturesOpenThePanelForTheirBox)
     EXPECT_EQ(BrowseTarget, 1);
 }
 
-// A left click on a node of the folder tree, as the mouse makes it.
-void ClickTreeItem(TShellTreeView& tree, HTREEITEM item)
-{
-    RECT r{};
-    TreeView_GetItemRect(tree.Handle(), item, &r, TRUE);
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    POINT screen = p;
-    ClientToScreen(tree.Handle(), &screen);
-    SetCursorPos(screen.x, screen.y);
-    PostMessageA(tree.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    PostMessageA(tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-}
-
 TEST_F(MainWindowSerial, TreeClickFillsTheBoxOfTheBrowseTarget)
 {
     TempDir picked;

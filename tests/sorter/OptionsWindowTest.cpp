@@ -463,19 +463,6 @@ TEST_F(OptionsWindowTest, TheFolderPanelOpensAtItsPlaceAndStaysOpenBetweenShowin
     EXPECT_FALSE(f.pnlBrowse->Visible());
 }
 
-// A left click on a tree item where it is drawn.
-void ClickTreeItem(TShellTreeView& tree, HTREEITEM item)
-{
-    RECT r{};
-    TreeView_GetItemRect(tree.Handle(), item, &r, TRUE);
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    POINT screen = p;
-    ClientToScreen(tree.Handle(), &screen);
-    SetCursorPos(screen.x, screen.y);
-    PostMessageA(tree.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-    PostMessageA(tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-}
-
 TEST_F(OptionsWindowSerial, AFolderPickedWhileTheBoxIsDisabledIsShownAndStored)
 {
     TempDir picked;

@@ -1,13 +1,17 @@
 // Shared set-up of the sorter's tests: a settings key of their own, another program's handle on a
-// file, the application with a hidden main form of its own, and a recorder of a memo's lines.
+// file, the application with a hidden main form of its own, a recorder of a memo's lines and a
+// click in a folder tree.
 #pragma once
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "ShellCtrls.h"
 #include "StdCtrls.h"
 #include "WindowTestSupport.h"
 #include "opties.h"
@@ -130,3 +134,17 @@ class MemoLineRecorder
     HWND FHandle;
     WNDPROC FPrevious = nullptr;
 };
+
+// A left click on a node of a folder tree, as the mouse makes it: the pointer moves there (so tests
+// that use it run alone) and the button goes down and up.
+inline void ClickTreeItem(TShellTreeView& tree, HTREEITEM item)
+{
+    RECT r{};
+    TreeView_GetItemRect(tree.Handle(), item, &r, TRUE);
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    POINT screen = p;
+    ClientToScreen(tree.Handle(), &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageA(tree.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    PostMessageA(tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+}
