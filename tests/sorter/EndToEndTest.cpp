@@ -1,7 +1,8 @@
 // Kadrelle.exe as a user meets it: the program is started with its settings in the registry and a
 // source and a destination tree of tagged MP3 files; one test presses "Start sort", then "Move
 // files", and checks where every file ended; another sends the program into the notification area
-// and brings it back with the real mouse.
+// and brings it back with the real mouse; a third ticks automatic sorting in the options window
+// with the mouse and leaves the moving to the timer.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -25,15 +26,15 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kSettingsKey = "Software\\Kadrelle";
 
-// The settings key as it was before the test, put back afterwards: the test shares the current
-// user's registry with everything else that runs in this Wine prefix.
+// A key's values as they were before the test (by default the settings key), put back afterwards:
+// the test shares the current user's registry with everything else that runs in this Wine prefix.
 class SettingsBackup
 {
   public:
-    SettingsBackup()
+    explicit SettingsBackup(std::string keyName = kSettingsKey) : FKeyName(std::move(keyName))
     {
         HKEY key;
-        FExisted = RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
+        FExisted = RegOpenKeyExA(HKEY_CURRENT_USER, FKeyName.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
         if (!FExisted)
             return;
         for (DWORD index = 0;; ++index) {
@@ -58,7 +59,7 @@ class SettingsBackup
     ~SettingsBackup()
     {
         HKEY key;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, FKeyName.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
             std::vector<std::string> names;
             for (DWORD index = 0;; ++index) {
                 char name[16384];
@@ -77,13 +78,14 @@ class SettingsBackup
             RegCloseKey(key);
         }
         if (!FExisted)
-            RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+            RegDeleteKeyA(HKEY_CURRENT_USER, FKeyName.c_str());
     }
 
     SettingsBackup(const SettingsBackup&) = delete;
     SettingsBackup& operator=(const SettingsBackup&) = delete;
 
   private:
+    std::string FKeyName;
     bool FExisted = false;
     std::map<std::string, std::pair<DWORD, std::string>> FValues;
 };
@@ -157,32 +159,39 @@ std::string ClassOf(HWND window)
     return name;
 }
 
-struct MainWindowSearch {
+struct FormSearch {
     DWORD ProcessId;
+    const char* Title;
     HWND Found;
 };
 
-BOOL CALLBACK MatchMainWindow(HWND window, LPARAM data)
+BOOL CALLBACK MatchForm(HWND window, LPARAM data)
 {
-    auto& search = *reinterpret_cast<MainWindowSearch*>(data);
+    auto& search = *reinterpret_cast<FormSearch*>(data);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     char title[64] = {};
     GetWindowTextA(window, title, sizeof title);
     if (owner == search.ProcessId && IsWindowVisible(window) && ClassOf(window) == "TWinControl" &&
-        std::string(title) == "Kadrelle") {
+        std::string(title) == search.Title) {
         search.Found = window;
         return FALSE;
     }
     return TRUE;
 }
 
-// The program's main form: a visible top-level window of the layer's class titled "Kadrelle".
+// A shown form of the program: a visible top-level window of the layer's class with that title.
+HWND FindForm(DWORD processId, const char* title)
+{
+    FormSearch search{processId, title, nullptr};
+    EnumWindows(MatchForm, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// The program's main form, titled "Kadrelle".
 HWND FindMainWindow(DWORD processId)
 {
-    MainWindowSearch search{processId, nullptr};
-    EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
+    return FindForm(processId, "Kadrelle");
 }
 
 BOOL CALLBACK CollectChild(HWND window, LPARAM data)
@@ -366,6 +375,51 @@ HWND WaitUntilStarted(RunningProgram& program, std::string& why)
         return nullptr;
     }
     return main;
+}
+
+// The child of a form of that class whose top-left corner lies at a client point.
+HWND ChildAt(HWND form, const char* className, POINT topLeft)
+{
+    for (HWND child : ChildWindows(form)) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+        if (lstrcmpiA(ClassOf(child).c_str(), className) == 0 && r.left == topLeft.x && r.top == topLeft.y)
+            return child;
+    }
+    return nullptr;
+}
+
+// Sets a time picker of the other process to a time of day; the request travels through memory
+// lent by that process.
+bool SetPickerTime(HANDLE process, HWND picker, WORD hour, WORD minute, WORD second)
+{
+    SYSTEMTIME time{};
+    GetLocalTime(&time);
+    time.wHour = hour;
+    time.wMinute = minute;
+    time.wSecond = second;
+    time.wMilliseconds = 0;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof time, MEM_COMMIT, PAGE_READWRITE);
+    if (!remote)
+        return false;
+    WriteProcessMemory(process, remote, &time, sizeof time, nullptr);
+    DWORD_PTR done = 0;
+    const bool sent =
+        SendMessageTimeoutA(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(remote),
+                            SMTO_ABORTIFHUNG, 5000, &done) != 0;
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return sent && done != 0;
+}
+
+std::string ReadSetting(const std::string& name)
+{
+    char data[1024] = {};
+    DWORD size = sizeof data;
+    if (RegGetValueA(HKEY_CURRENT_USER, kSettingsKey, name.c_str(), RRF_RT_REG_SZ, nullptr, data, &size) !=
+        ERROR_SUCCESS)
+        return "<missing>";
+    return data;
 }
 
 std::string Content(const std::string& path)
@@ -561,4 +615,90 @@ TEST(Kadrelle, MinimisesIntoTheNotificationAreaAndComesBackOnADoubleClick)
         std::chrono::seconds(10), program))
         << "main window shown: " << (IsWindowVisible(main) != FALSE)
         << ", task-bar window shown: " << (IsWindowVisible(taskBarWindow) != FALSE);
+}
+
+TEST(Kadrelle, TheTimerSortsAndMovesOnceAutomaticSortingIsTicked)
+{
+    TempDir temp;
+    const std::string source = temp / "Incoming";
+    const std::string destination = temp / "Music";
+    for (const char* folder : {"Incoming", "Incoming\\sub", "Music", "Music\\Harbor", "Music\\Nightfall"})
+        ASSERT_TRUE(CreateDirectoryA((temp / folder).c_str(), nullptr)) << folder;
+    const std::map<std::string, std::string> moves = {{"harbour.mp3", "Music\\Harbor\\harbour.mp3"},
+                                                      {"sub\\night.mp3", "Music\\Nightfall\\night.mp3"}};
+    std::map<std::string, std::string> bytesOf;
+    bytesOf["harbour.mp3"] = TaggedMp3("Harbour", "Lights", 4096);
+    bytesOf["sub\\night.mp3"] = TaggedMp3("Nightfall", "Late", 5000);
+    for (const auto& [file, bytes] : bytesOf)
+        TempDir::WriteFile(source + "\\" + file, bytes);
+
+    SettingsBackup backup;
+    SettingsBackup runBackup("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+    for (const auto& [name, value] : std::map<std::string, std::string>{{"Source", source},
+                                                                        {"Destination", destination},
+                                                                        {"DoubleDir", temp.Path()},
+                                                                        {"Percentage", "37"},
+                                                                        {"MoveFile", "1"},
+                                                                        {"RemoveFile", "0"},
+                                                                        {"DoDelFile", "0"},
+                                                                        {"autoStart", "0"},
+                                                                        {"chkAutoTime", "0"},
+                                                                        {"AutoTime", "00:10:00"}})
+        WriteSetting(name, value);
+
+    RunningProgram program(KadrelleExe());
+    ASSERT_TRUE(program.Started()) << KadrelleExe();
+    std::string why;
+    const HWND main = WaitUntilStarted(program, why);
+    ASSERT_TRUE(main) << why;
+
+    // The Settings picture, clicked; then, in the options window, automatic sorting ticked with an
+    // interval of two seconds, and the window closed by its close glyph.
+    const POINT settingsPicture{682, 52};
+    const POINT closeGlyph{405, 10};
+    const auto clickAt = [](HWND window, POINT client) {
+        ClientToScreen(window, &client);
+        ClickMouseAt(client, 1);
+    };
+    HWND options = nullptr;
+    clickAt(main, settingsPicture);
+    ASSERT_TRUE(WaitFor([&] { return (options = FindForm(program.ProcessId(), "Settings")) != nullptr; },
+                        std::chrono::seconds(10), program))
+        << "the options window did not open";
+    const HWND autoSorting = ChildAt(options, "Button", POINT{8, 168});
+    const HWND interval = ChildAt(options, DATETIMEPICK_CLASSA, POINT{32, 186});
+    ASSERT_TRUE(autoSorting && interval);
+    EXPECT_FALSE(IsWindowEnabled(interval));
+    ClickMouseAt(CentreOf(autoSorting), 1);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(interval) != FALSE; }, std::chrono::seconds(5), program))
+        << "ticking automatic sorting did not enable the interval";
+    ASSERT_TRUE(SetPickerTime(program.Process(), interval, 0, 0, 2));
+    clickAt(options, closeGlyph);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(options); }, std::chrono::seconds(5), program))
+        << "the options window did not close";
+    EXPECT_EQ(ReadSetting("chkAutoTime"), "1");
+    EXPECT_NE(ReadSetting("AutoTime"), "00:10:00");
+    for (const auto& [file, bytes] : bytesOf)
+        EXPECT_EQ(Content(source + "\\" + file), bytes) << "the timer is armed only at the next showing";
+
+    // Opened again, the window arms the timer; closed, it leaves the program to itself.
+    clickAt(main, settingsPicture);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(options) != FALSE; }, std::chrono::seconds(10), program))
+        << "the options window did not open again";
+    clickAt(options, closeGlyph);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(options); }, std::chrono::seconds(5), program));
+
+    const bool moved = WaitFor(
+        [&] {
+            for (const auto& [file, target] : moves)
+                if (Content(temp / target) != bytesOf[file] || TempDir::Exists(source + "\\" + file))
+                    return false;
+            return true;
+        },
+        std::chrono::seconds(60), program);
+    EXPECT_TRUE(moved) << "the timer did not move the files";
+    for (const auto& [file, target] : moves) {
+        EXPECT_EQ(Content(temp / target), bytesOf[file]) << file;
+        EXPECT_FALSE(TempDir::Exists(source + "\\" + file)) << file;
+    }
 }
