@@ -22,6 +22,7 @@ void TfrmMain::FormCreate(TObject*)
 {
     // The file-size routine opens its files read-only by itself; no process-wide mode to set.
     Dragging = false;
+    Closing = false;
     ReadSorterSettings();
 }
 
@@ -41,6 +42,7 @@ void TfrmMain::FormShow(TObject*)
 void TfrmMain::FormClose(TObject*, TCloseAction&)
 {
     AbortFlag = true;
+    Closing = true;
 }
 
 void TfrmMain::startupTimerTimer(TObject*)
@@ -216,7 +218,9 @@ void TfrmMain::ShellTreeViewClick(TObject*)
         edtDestination->SetText(path);
     WriteFolderSetting(SettingNames::Source, *edtSource);
     WriteFolderSetting(SettingNames::Destination, *edtDestination);
-    Refresh();
+    // A sort, move or refresh that runs keeps its lists; the next refresh shows the new folder.
+    if (!SortBusy)
+        Refresh();
 }
 
 void TfrmMain::ShellTreeViewChange(TObject* Sender)
@@ -252,6 +256,10 @@ void TfrmMain::Afsluiten1Click(TObject*)
 
 void TfrmMain::ApplicationEventsException(TObject*, const std::exception&)
 {
+    // A handler that failed while a refresh, sort or move let pending messages run: that run goes
+    // on and sets the lists and controls at its end.
+    if (SortBusy)
+        return;
     // The failed command is abandoned; the lists are refilled and the controls usable again. A
     // refresh that fails here too must still leave the controls usable; the window layer drops
     // its failure, so the program goes on.

@@ -63,7 +63,7 @@ std::wstring NormalizedOf(const std::string& text)
 
 void TfrmMain::btnVerplaatsClick(TObject* Sender)
 {
-    if (SortBusy)
+    if (SortBusy || Closing)
         return;
     TSortBusyScope busy;
     disableButtons();

@@ -44,6 +44,15 @@ std::string ProgressLine(const char* what, int done, int total)
 
 void TfrmMain::Refresh()
 {
+    // Inside a running refresh this one would toggle the controls under it; once the window is
+    // closed nothing is worth reading.
+    if (RefreshRunning || Closing)
+        return;
+    RefreshRunning = true;
+    struct TRunningReset {
+        ~TRunningReset() { RefreshRunning = false; }
+    } runningReset;
+    TSortBusyScope busy;
     disableButtons();
     if (!RefreshBusy) {
         // An exception from here on leaves RefreshBusy set and the lists as they are until Abort.

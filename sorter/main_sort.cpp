@@ -59,9 +59,12 @@ std::vector<std::wstring> WideCells(TListView& list, int cell)
 
 void TfrmMain::btnSorterenClick(TObject*)
 {
-    if (SortBusy)
+    if (SortBusy || Closing)
         return;
     TSortBusyScope busy;
+    // The folders are listed and matched below the root the sort starts with, whatever the box
+    // says later (its refresh enables it again while the matching runs).
+    const std::wstring root = AnsiToWide(edtDestination->Text());
 
     disableButtons();
     AbortFlag = false;
@@ -96,8 +99,8 @@ void TfrmMain::btnSorterenClick(TObject*)
     for (int i = 0; i < ListDestination->Count(); ++i)
         folders.push_back(ListDestination->Item(i).Caption);
     TPlanMatcher matcher(WideCells(*ListDestination, -1), WideCells(*ListDestination, 0));
-    const auto readRoot = [this] { return AnsiToWide(edtDestination->Text()); };
-    matcher.SetRoot(readRoot());
+    const auto readRoot = [&root] { return root; };
+    matcher.SetRoot(root);
 
     const TFormatSettings format = UserFormatSettings();
     const TPlanHost host{PumpMessages, readRoot, AbortFlag, Percentage};

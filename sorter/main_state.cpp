@@ -2,7 +2,9 @@
 
 bool AbortFlag = false;
 bool RefreshBusy = false;
+bool RefreshRunning = false;
 bool SortBusy = false;
+bool Closing = false;
 std::uint8_t BrowseTarget = 0;
 TDateTime LastAutoSort = 0;
 bool Dragging = false;

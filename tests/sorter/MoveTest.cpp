@@ -338,6 +338,33 @@ TEST_F(MoveTest, AbortClickedWhileTheMoveLetsMessagesThroughStopsIt)
     EXPECT_EQ(frmMain->Details->Lines.Count(), 0);
 }
 
+// Closing the window while the move runs: the move stops before its next row, and the refresh and
+// sort that would show what is left do not run on the closing window.
+TEST_F(MoveTest, ClosingTheWindowDuringTheMoveEndsItWithoutTheClosingSort)
+{
+    const std::string first = PutSource("first.mp3", "Mara");
+    const std::string second = PutSource("second.mp3", "Mara");
+    Plan({{Src("first.mp3"), Music("Mara")}, {Src("second.mp3"), Music("Mara")}});
+    const TNotifyEvent dragTimer = frmMain->mouseTimer->OnTimer;
+    frmMain->mouseTimer->OnTimer = [](TObject*) {
+        if (frmMain->Details->Lines.Count() > 0 &&
+            frmMain->Details->Lines[0] == "The files are now being placed in their matching folder")
+            frmMain->imgExitClick(nullptr);
+    };
+    Sleep(2 * TApplication::ProcessMessagesInterval + 10);
+    Move();
+    frmMain->mouseTimer->OnTimer = dragTimer;
+    EXPECT_TRUE(Closing);
+    EXPECT_EQ(Content(Src("first.mp3")), first);
+    EXPECT_EQ(Content(Src("second.mp3")), second);
+    // The closing refresh would have cleared the stop and listed the sources; the closing sort
+    // would have made a plan of its own.
+    EXPECT_TRUE(AbortFlag);
+    EXPECT_EQ(frmMain->ListSource->Count(), 0);
+    EXPECT_EQ(PlanRows(), (Rows{{Src("first.mp3"), Music("Mara")}, {Src("second.mp3"), Music("Mara")}}));
+    EXPECT_FALSE(SortBusy);
+}
+
 TEST_F(MoveTest, NothingHappensWhileASortOrMoveRuns)
 {
     const std::string bytes = PutSource("song.mp3", "Mara");

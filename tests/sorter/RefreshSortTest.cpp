@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -276,9 +277,73 @@ TEST_F(RefreshSortTest, RefreshInsideARunningOneOnlySwitchesTheButtons)
     EXPECT_TRUE(RefreshBusy);
 }
 
-TEST_F(RefreshSortTest, RefreshNestedInAnAbortedOneRunsInFull)
+// Handlers that run while a refresh lets pending messages through (a folder-tree click, "Start
+// sort", a failure elsewhere) leave its lists and controls alone: the running refresh fills the
+// lists once and sets the controls at its end.
+TEST_F(RefreshSortTest, RefreshNestedInARunningOneChangesNothing)
 {
     // Enough files that the loop lets messages through before its end.
+    std::vector<std::string> files;
+    for (int i = 100; i < 400; ++i)
+        files.push_back("track" + std::to_string(i) + ".mp3");
+    for (const std::string& name : files)
+        Mp3(name, "Some Artist");
+    Folder("Mara");
+    MemoLineRecorder details(*F->Details);
+    struct Seen {
+        std::string what;
+        bool sortEnabled, viewEnabled, boxEnabled;
+        int rows;
+    };
+    std::vector<Seen> seen;
+    bool nested = false;
+    details.OnLine = [&](const std::string& line) {
+        if (line.compare(0, 6, "Files:") != 0 || nested)
+            return;
+        nested = true;
+        auto look = [&](const char* what) {
+            seen.push_back({what, F->btnSorteren->Enabled(), F->btnViewSource->Enabled(),
+                            F->edtSource->Enabled(), F->ListSource->Count()});
+        };
+        look("before");
+        F->Refresh();
+        look("after a nested refresh");
+        F->btnSorterenClick(nullptr);
+        look("after Start sort");
+        F->ApplicationEventsException(nullptr, std::runtime_error("a handler failed"));
+        look("after the exception handler");
+    };
+
+    F->Refresh();
+
+    ASSERT_EQ(seen.size(), 4u);
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.what);
+        EXPECT_FALSE(s.sortEnabled);
+        EXPECT_FALSE(s.viewEnabled);
+        EXPECT_FALSE(s.boxEnabled);
+        EXPECT_EQ(s.rows, seen[0].rows) << "the rows are the running refresh's";
+    }
+    EXPECT_FALSE(F->Status->Visible()) << "no sort started";
+    std::vector<std::string> captions;
+    for (const Row& row : Rows(*F->ListSource))
+        captions.push_back(row.caption);
+    std::vector<std::string> expected;
+    for (const std::string& name : files)
+        expected.push_back(Src(name));
+    EXPECT_EQ(captions, expected);
+    EXPECT_EQ(F->ListDestination->Count(), 1);
+    EXPECT_TRUE(F->btnSorteren->Enabled());
+    EXPECT_TRUE(F->btnViewSource->Enabled());
+    EXPECT_FALSE(RefreshBusy);
+    EXPECT_FALSE(RefreshRunning);
+    EXPECT_FALSE(SortBusy);
+}
+
+// Abort, then a folder-tree click before the running refresh looks: the running refresh stops with
+// the rows it has, and the click's refresh does not run inside it.
+TEST_F(RefreshSortTest, RefreshNestedInAnAbortedOneLeavesTheRowsSoFar)
+{
     std::vector<std::string> files;
     for (int i = 100; i < 400; ++i)
         files.push_back("track" + std::to_string(i) + ".mp3");
@@ -290,27 +355,22 @@ TEST_F(RefreshSortTest, RefreshNestedInAnAbortedOneRunsInFull)
         if (line.compare(0, 6, "Files:") != 0 || outerRowsBefore >= 0)
             return;
         outerRowsBefore = F->ListSource->Count();
-        // Abort, then a folder-tree click refreshes again before the running refresh looks.
         F->imgannulerenClick(nullptr);
         F->Refresh();
     };
 
     F->Refresh();
 
-    // The inner refresh listed all three; the outer one, finding the stop cleared, went on with
-    // its own remaining rows.
     ASSERT_GE(outerRowsBefore, 0);
-    std::vector<std::string> expected;
-    for (const std::string& name : files)
-        expected.push_back(Src(name));
-    for (size_t i = static_cast<size_t>(outerRowsBefore); i < files.size(); ++i)
-        expected.push_back(Src(files[i]));
-    std::vector<std::string> captions;
-    for (const Row& row : Rows(*F->ListSource))
-        captions.push_back(row.caption);
-    EXPECT_EQ(captions, expected);
+    EXPECT_EQ(F->ListSource->Count(), outerRowsBefore);
     EXPECT_FALSE(RefreshBusy);
-    EXPECT_FALSE(AbortFlag);
+    EXPECT_TRUE(AbortFlag);
+    EXPECT_TRUE(F->btnSorteren->Enabled());
+
+    // The next refresh fills the list again.
+    details.OnLine = nullptr;
+    F->Refresh();
+    EXPECT_EQ(F->ListSource->Count(), static_cast<int>(files.size()));
 }
 
 // ---- Sort
@@ -448,6 +508,46 @@ TEST_F(RefreshSortTest, AbortDuringTheMatchingKeepsTheFlagAndEndsTheSort)
     EXPECT_EQ(LastDetailsLine(), LineNothingFound);
     EXPECT_TRUE(F->btnSorteren->Enabled());
     EXPECT_FALSE(SortBusy);
+}
+
+// The destination box changed while the sort matches (its refresh enables the box again): the
+// plan is made below the root the sort started with.
+TEST_F(RefreshSortTest, SortKeepsTheRootItStartedWith)
+{
+    Folder("Mara");
+    Folder("Tides");
+    Mp3("m.mp3", "Mara");
+    Percentage = 100;
+    MemoLineRecorder details(*F->Details);
+    details.OnLine = [this](const std::string& line) {
+        if (line.compare(0, 14, "Now searching ") == 0)
+            F->edtDestination->SetText(ExtractFileDir(Destination.Path()));
+    };
+    F->btnSorterenClick(nullptr);
+    EXPECT_EQ(Rows(*F->Status), (std::vector<Row>{{Src("m.mp3"), {"100", Dest("Mara")}, 1}}));
+    EXPECT_EQ(Names(*F->ListNieuwe), std::vector<std::string>{"MARA"});
+}
+
+// Closing the window during a sort: the matching stops and nothing more is read.
+TEST_F(RefreshSortTest, ClosingDuringTheSortEndsIt)
+{
+    Folder("Mara");
+    Mp3("m.mp3", "Mara");
+    MemoLineRecorder details(*F->Details);
+    details.OnLine = [this](const std::string& line) {
+        if (line.compare(0, 14, "Now searching ") == 0)
+            F->imgExitClick(nullptr);
+    };
+    F->btnSorterenClick(nullptr);
+    EXPECT_TRUE(Closing);
+    EXPECT_TRUE(AbortFlag);
+    EXPECT_EQ(Rows(*F->Status), (std::vector<Row>{{NoMatch, {}, 2}}));
+    details.OnLine = nullptr;
+    // Nothing starts any more.
+    F->Refresh();
+    F->btnSorterenClick(nullptr);
+    EXPECT_TRUE(AbortFlag);
+    EXPECT_EQ(Rows(*F->Status), (std::vector<Row>{{NoMatch, {}, 2}}));
 }
 
 TEST_F(RefreshSortTest, SortDoesNothingWhileASortOrMoveRuns)
