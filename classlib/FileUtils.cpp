@@ -7,6 +7,7 @@
 #else
 #include <climits>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -199,3 +200,34 @@ std::string ApplicationExeDir()
 {
     return ExtractFileDir(ApplicationExeName());
 }
+
+std::int64_t DiskFree(const std::string& root)
+{
+#ifdef _WIN32
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExA(root.c_str(), &available, nullptr, nullptr))
+        return -1;
+    return static_cast<std::int64_t>(available.QuadPart);
+#else
+    struct statvfs info {
+    };
+    if (root.empty() || ::statvfs(root.c_str(), &info) != 0)
+        return -1;
+    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+#endif
+}
+
+#ifdef _WIN32
+TQuietDriveErrors::TQuietDriveErrors()
+    : FOldMode(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX))
+{
+}
+
+TQuietDriveErrors::~TQuietDriveErrors()
+{
+    SetErrorMode(FOldMode);
+}
+#else
+TQuietDriveErrors::TQuietDriveErrors() = default;
+TQuietDriveErrors::~TQuietDriveErrors() = default;
+#endif

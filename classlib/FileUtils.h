@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // What the byte at index is in the system code page: a character of its own, or the first or
@@ -34,3 +35,21 @@ std::string ExcludeTrailingPathDelimiter(const std::string& path);
 // The running executable's full path, and its folder (a drive root keeps its "\").
 std::string ApplicationExeName();
 std::string ApplicationExeDir();
+// Bytes available to the current user on the drive (or file system) whose root is given, such as
+// "C:\\"; -1 when it cannot be queried (no such drive, no disk in it).
+std::int64_t DiskFree(const std::string& root);
+
+// While it lives, asking a drive without a disk fails quietly instead of putting up the system's
+// "There is no disk in the drive" box; the error mode before it is restored afterwards. Nothing on
+// systems without such boxes.
+class TQuietDriveErrors
+{
+  public:
+    TQuietDriveErrors();
+    ~TQuietDriveErrors();
+    TQuietDriveErrors(const TQuietDriveErrors&) = delete;
+    TQuietDriveErrors& operator=(const TQuietDriveErrors&) = delete;
+
+  private:
+    unsigned FOldMode = 0;
+};

@@ -1,5 +1,7 @@
 #include "ShellCtrls.h"
 
+#include "ComObj.h"
+#include "FileUtils.h"
 #include "SysUtils.h"
 
 #include <commctrl.h>
@@ -19,28 +21,6 @@ const UINT WM_SHELLCHANGED = WM_APP + 0x5348;
 const UINT WM_FOLDERCHANGED = WM_APP + 0x5349;
 const UINT_PTR RefreshTimer = 0x5348; // an id of our own among the control's timers
 const UINT RefreshDelay = 200;
-
-// Owns a COM interface pointer.
-template <class T> class TComPtr
-{
-  public:
-    TComPtr() = default;
-    explicit TComPtr(T* ptr) : FPtr(ptr) {}
-    ~TComPtr()
-    {
-        if (FPtr)
-            FPtr->Release();
-    }
-    TComPtr(const TComPtr&) = delete;
-    TComPtr& operator=(const TComPtr&) = delete;
-    T** operator&() { return &FPtr; }
-    T* operator->() const { return FPtr; }
-    T* Get() const { return FPtr; }
-    explicit operator bool() const { return FPtr != nullptr; }
-
-  private:
-    T* FPtr = nullptr;
-};
 
 void NewDesktop(TComPtr<IShellFolder>& desktop)
 {
@@ -68,17 +48,6 @@ std::string StrRetText(STRRET& value, PCUITEMID_CHILD pidl)
         return std::string();
     return text;
 }
-
-// Keeps "no disk in drive" boxes away while the shell looks at drives.
-class TQuietErrors
-{
-  public:
-    TQuietErrors() : FOld(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
-    ~TQuietErrors() { SetErrorMode(FOld); }
-
-  private:
-    UINT FOld;
-};
 
 } // namespace
 
@@ -295,7 +264,7 @@ void TShellTreeView::FillChildren(HTREEITEM item)
 void TShellTreeView::SyncChildren(HTREEITEM item)
 {
     TNode* node = NodeOf(item);
-    TQuietErrors quiet;
+    TQuietDriveErrors quiet;
     TComPtr<IShellFolder> desktop;
     NewDesktop(desktop);
     TComPtr<IShellFolder> folder(BindFolder(desktop.Get(), node->Pidl));

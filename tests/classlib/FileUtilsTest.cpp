@@ -122,3 +122,30 @@ TEST(ApplicationPaths, NameTheRunningExecutable)
     EXPECT_EQ(ApplicationExeDir(), ExtractFileDir(exe));
 }
 #endif
+
+TEST(DiskFree, CountsTheRoomOfAReachableDriveAndMinusOneOtherwise)
+{
+    TempDir dir;
+#ifdef _WIN32
+    const std::string root = dir.Path().substr(0, 3);
+    const std::string missing = dir / "missing\\";
+#else
+    const std::string root = "/";
+    const std::string missing = dir / "missing/";
+#endif
+    EXPECT_GT(DiskFree(root), 0) << root;
+    EXPECT_EQ(DiskFree(missing), -1);
+}
+
+#ifdef _WIN32
+TEST(QuietDriveErrors, SwitchesTheErrorBoxesOffWhileItLivesAndRestoresTheModeAfterwards)
+{
+    const UINT before = SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    {
+        TQuietDriveErrors quiet;
+        EXPECT_NE(GetErrorMode() & SEM_FAILCRITICALERRORS, 0u);
+    }
+    EXPECT_EQ(GetErrorMode(), static_cast<UINT>(SEM_NOGPFAULTERRORBOX));
+    SetErrorMode(before);
+}
+#endif

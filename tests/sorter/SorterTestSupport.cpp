@@ -61,17 +61,6 @@ std::string PrivateSettingsKey::Text(const std::string& name) const
     return buffer;
 }
 
-HeldFile::HeldFile(const std::string& path, DWORD access, DWORD share)
-    : FHandle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr))
-{
-    EXPECT_NE(FHandle, INVALID_HANDLE_VALUE) << path;
-}
-
-HeldFile::~HeldFile()
-{
-    CloseHandle(FHandle);
-}
-
 std::vector<std::string> FolderEntries(const std::string& folder)
 {
     std::vector<std::string> names;

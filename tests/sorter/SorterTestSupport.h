@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HeldFile.h"
 #include "ShellCtrls.h"
 #include "StdCtrls.h"
 #include "WindowTestSupport.h"
@@ -45,20 +46,6 @@ class PrivateSettingsKey
     std::string FRunKeyName;
     const char* FPreviousKeyName;
     const char* FPreviousRunKeyName;
-};
-
-// Another program's handle on a file, as a player or an editor would hold it; by default reading
-// and letting others read too.
-class HeldFile
-{
-  public:
-    explicit HeldFile(const std::string& path, DWORD access = GENERIC_READ, DWORD share = FILE_SHARE_READ);
-    ~HeldFile();
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-
-  private:
-    HANDLE FHandle;
 };
 
 // The names in a folder (files and folders), sorted; a temporary file left behind shows here.
