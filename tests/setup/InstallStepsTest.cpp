@@ -1,0 +1,389 @@
+// Setup's rules without a window, on the real registry, file system and shell link object: the
+// detection of an earlier installation, the proposed folder, the payloads, the shortcuts, and what
+// the uninstall removes.
+#include "Install_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "FileUtils.h"
+#include "HeldFile.h"
+#include "Registry.h"
+#include "SetupTestSupport.h"
+#include "TempDir.h"
+
+namespace
+{
+// COM for the shell link object, as the setup program has it.
+class InstallSteps : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr))); }
+    void TearDown() override { OleUninitialize(); }
+
+    PrivateSetupKeys Keys;
+    TempDir Temp;
+};
+
+void WriteNumber(const std::string& key, const std::string& name, DWORD number)
+{
+    HKEY handle;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(handle, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    RegCloseKey(handle);
+}
+
+void MakeFolder(const std::string& path)
+{
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path;
+}
+} // namespace
+
+TEST_F(InstallSteps, DetectionNeedsOneRecordedValueNamingAnExistingFile)
+{
+    const std::string existing = Temp / "Kadrelle.exe";
+    const std::string foreign = Temp / "notes.txt";
+    const std::string gone = Temp / "gone.lnk";
+    TempDir::WriteFile(existing, "MZ");
+    TempDir::WriteFile(foreign, "mine");
+    struct Case {
+        const char* name;
+        bool keyExists;
+        std::map<std::string, std::string> values;
+        bool found;
+    };
+    const Case cases[] = {
+        {"no key", false, {}, false},
+        {"only the sorter's settings", true, {{"Percentage", "37"}}, false},
+        {"values naming deleted files",
+         true,
+         {{"StartMenuFile", gone}, {"DesktopFile", gone}, {"ProgramsFile", gone}},
+         false},
+        {"empty values", true, {{"StartMenuFile", ""}, {"DesktopFile", ""}, {"ProgramsFile", ""}}, false},
+        {"a value naming a folder", true, {{"ProgramsFile", Temp.Path()}}, false},
+        {"StartMenuFile alone", true, {{"StartMenuFile", existing}, {"ProgramsFile", gone}}, true},
+        {"DesktopFile alone", true, {{"DesktopFile", existing}}, true},
+        {"ProgramsFile alone", true, {{"StartMenuFile", gone}, {"ProgramsFile", existing}}, true},
+        {"any existing file counts", true, {{"ProgramsFile", foreign}}, true},
+    };
+    for (const Case& c : cases) {
+        RegDeleteTreeA(HKEY_CURRENT_USER, Keys.ProductKey().c_str());
+        RegDeleteKeyA(HKEY_CURRENT_USER, Keys.ProductKey().c_str());
+        if (c.keyExists)
+            WriteText(Keys.ProductKey(), "MoveFile", "1");
+        for (const auto& [name, text] : c.values)
+            WriteText(Keys.ProductKey(), name, text);
+        EXPECT_EQ(InstallationFound(SetupKeys), c.found) << c.name;
+    }
+}
+
+TEST_F(InstallSteps, DetectionStopsAtARecordedValueThatIsNotText)
+{
+    WriteNumber(Keys.ProductKey(), "StartMenuFile", 1);
+    EXPECT_THROW(InstallationFound(SetupKeys), ERegistryException);
+}
+
+TEST_F(InstallSteps, UserFoldersComeFromTheShellFoldersValues)
+{
+    WriteText(Keys.ShellFoldersKey(), "Desktop", "C:\\Users\\me\\Desktop");
+    TUserFolders folders = ReadUserFolders(SetupKeys);
+    EXPECT_EQ(folders.Desktop, "C:\\Users\\me\\Desktop");
+    EXPECT_EQ(folders.StartMenu, "") << "a missing value reads as empty";
+    WriteText(Keys.ShellFoldersKey(), "Start Menu", "C:\\Users\\me\\Start Menu");
+    EXPECT_EQ(ReadUserFolders(SetupKeys).StartMenu, "C:\\Users\\me\\Start Menu");
+}
+
+namespace
+{
+struct FakeDrive {
+    char Letter;
+    std::int64_t FreeBytes; // -1: cannot be queried
+    bool ProgramFiles;
+};
+
+constexpr std::int64_t MB = 1024 * 1024;
+
+TDrives FakeDrives(const std::vector<FakeDrive>& drives, std::vector<char>* queried = nullptr)
+{
+    TDrives result;
+    result.FreeBytes = [drives, queried](char letter) -> std::int64_t {
+        if (queried)
+            queried->push_back(letter);
+        for (const FakeDrive& d : drives)
+            if (d.Letter == letter)
+                return d.FreeBytes;
+        return -1;
+    };
+    result.FolderExists = [drives](const std::string& path) {
+        for (const FakeDrive& d : drives) {
+            const std::string root = std::string(1, d.Letter) + ":\\";
+            if (path == root || (d.ProgramFiles && path == root + "program files"))
+                return true;
+        }
+        return false;
+    };
+    return result;
+}
+} // namespace
+
+TEST(FindInstallRoot, ProposesTheLastRoomyDriveWithProgramFilesThenTheLastRoomyRootThenTheSetupFolder)
+{
+    struct Case {
+        const char* name;
+        std::vector<FakeDrive> drives;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one drive with program files", {{'C', 10 * MB, true}}, "C:\\program files"},
+        {"the last such drive wins", {{'C', 10 * MB, true}, {'D', 500 * MB, true}}, "D:\\program files"},
+        {"program files beats a later root",
+         {{'C', 50 * MB, true}, {'E', 50 * MB, false}},
+         "C:\\program files"},
+        {"no program files: the last roomy root", {{'C', 50 * MB, false}, {'E', 50 * MB, false}}, "E:"},
+        {"a full drive with program files is passed over",
+         {{'C', 9 * MB, true}, {'E', 50 * MB, false}},
+         "E:"},
+        {"just under 10 MB is too little", {{'C', 10 * MB - 1, true}}, "Z:\\Setup"},
+        {"a drive that cannot be queried", {{'C', -1, true}}, "Z:\\Setup"},
+        {"no drive at all", {}, "Z:\\Setup"},
+        {"the first and last letters", {{'A', 20 * MB, true}, {'Z', 20 * MB, true}}, "Z:\\program files"},
+        {"room beyond 32 bits", {{'Q', std::int64_t(5) << 40, true}}, "Q:\\program files"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindInstallRoot(FakeDrives(c.drives), "Z:\\Setup"), c.expected) << c.name;
+}
+
+TEST(FindInstallRoot, AsksEveryDriveWithTheSystemsErrorBoxesOff)
+{
+    const UINT before = SetErrorMode(0);
+    std::vector<char> queried;
+    TDrives drives = FakeDrives({}, &queried);
+    bool alwaysQuiet = true;
+    const auto freeBytes = drives.FreeBytes;
+    drives.FreeBytes = [&](char letter) {
+        alwaysQuiet = alwaysQuiet && (GetErrorMode() & SEM_FAILCRITICALERRORS) != 0;
+        return freeBytes(letter);
+    };
+    FindInstallRoot(drives, "C:\\Setup");
+    EXPECT_TRUE(alwaysQuiet);
+    EXPECT_EQ(GetErrorMode(), 0u) << "the error mode is restored afterwards";
+    // Both passes ask every letter from A to Z.
+    std::vector<char> expected;
+    for (int pass = 0; pass < 2; ++pass)
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            expected.push_back(letter);
+    EXPECT_EQ(queried, expected);
+    SetErrorMode(before);
+}
+
+TEST(FindInstallRoot, OnThisSystemProposesAnExistingFolderWithoutATrailingBackslash)
+{
+    const std::string root = FindInstallRoot();
+    ASSERT_FALSE(root.empty());
+    EXPECT_NE(root.back(), '\\');
+    EXPECT_TRUE(DirectoryExists(root + "\\")) << root;
+}
+
+TEST_F(InstallSteps, PayloadsComeFromTheResourcesByteForByte)
+{
+    TMemoryStream stream;
+    const std::string junk(3 * 1024 * 1024, 'x');
+    stream.WriteBuffer(junk.data(), static_cast<std::int32_t>(junk.size()));
+    for (const auto& [resource, file] :
+         std::map<std::string, std::string>{{"Kadrelle", "Kadrelle.exe"}, {"qtintf", "QTIntf.dll"}}) {
+        ResourceToStream(resource, stream);
+        const std::string built = Content(BuiltFile(file));
+        ASSERT_NE(built, "<missing>") << BuiltFile(file);
+        EXPECT_EQ(stream.GetPosition(), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.Memory()), std::size_t(stream.GetSize())),
+                  built)
+            << resource;
+    }
+}
+
+TEST_F(InstallSteps, AMissingPayloadRaisesAClearErrorAndLeavesTheStream)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer("keep", 4);
+    try {
+        ResourceToStream("NOSUCHPAYLOAD", stream);
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message.find("NOSUCHPAYLOAD"), std::string::npos) << e.Message;
+    }
+    EXPECT_EQ(stream.GetSize(), 4);
+}
+
+TEST_F(InstallSteps, AShortcutPointsAtItsTargetAndWorksInTheTargetsFolder)
+{
+    const std::string app = Temp / "App";
+    MakeFolder(app);
+    TempDir::WriteFile(app + "\\Kadrelle.exe", "MZ");
+    CreateShortcut(app + "\\Kadrelle.exe", Temp.Path(), "Kadrelle.lnk");
+    const ShortcutLink link = ReadShortcut(Temp / "Kadrelle.lnk");
+    EXPECT_EQ(lstrcmpiA(link.Target.c_str(), (app + "\\Kadrelle.exe").c_str()), 0) << link.Target;
+    EXPECT_EQ(lstrcmpiA(link.WorkingFolder.c_str(), (app + "\\").c_str()), 0) << link.WorkingFolder;
+}
+
+TEST(InstalledFileNames, OnlyTheNameTheInstallationGivesMayBeDeleted)
+{
+    struct Case {
+        const char* path;
+        const char* installedName;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"C:\\Apps\\Kadrelle\\Kadrelle.exe", "Kadrelle.exe", true},
+        {"C:\\APPS\\KADRELLE.EXE", "Kadrelle.exe", true},
+        {"C:\\Apps\\Kadrelle\\\\Kadrelle.exe", "Kadrelle.exe", true},
+        {"\\Kadrelle.lnk", "Kadrelle.lnk", true},
+        {"C:\\Users\\me\\Documents\\thesis.doc", "Kadrelle.exe", false},
+        {"C:\\Windows\\notepad.exe", "Kadrelle.exe", false},
+        {"C:\\Apps\\Kadrelle.exe.bak", "Kadrelle.exe", false},
+        {"C:\\Apps\\MyKadrelle.exe", "Kadrelle.exe", false},
+        {"C:\\Apps\\Kadrelle.exe\\", "Kadrelle.exe", false},
+        {"C:\\Apps\\Kadrelle.exe", "Kadrelle.lnk", false},
+        {"", "Kadrelle.lnk", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsInstalledFile(c.path, c.installedName), c.installed) << c.path;
+}
+
+namespace
+{
+// An installation as Setup leaves it, with files of the user's around it, and keys of its own.
+class PlacedInstallation
+{
+  public:
+    PlacedInstallation()
+    {
+        for (const char* folder : Folders)
+            MakeFolder(Temp / folder);
+        for (const char* file :
+             {"App\\Kadrelle.exe", "App\\QTIntf.dll", "App\\readme.txt", "Desktop\\Kadrelle.lnk",
+              "Menu\\Kadrelle.lnk", "Docs\\notes.txt", "Other\\other.exe", "Other\\QTIntf.dll"})
+            TempDir::WriteFile(Temp / file, file);
+        // The sorter's settings and a subkey go with the key.
+        WriteText(Keys.ProductKey(), "Percentage", "37");
+        WriteText(Keys.ProductKey() + "\\Extra", "Value", "x");
+        WriteText(Keys.RunKey(), "Other program", "C:\\other.exe");
+    }
+
+    // Files below the test folder, as "Folder\name".
+    std::set<std::string> Files() const
+    {
+        std::set<std::string> files;
+        for (const char* folder : Folders) {
+            WIN32_FIND_DATAA entry;
+            HANDLE find = FindFirstFileA((Temp / folder + "\\*").c_str(), &entry);
+            if (find == INVALID_HANDLE_VALUE)
+                continue;
+            do {
+                if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    files.insert(std::string(folder) + "\\" + entry.cFileName);
+            } while (FindNextFileA(find, &entry));
+            FindClose(find);
+        }
+        return files;
+    }
+
+    static constexpr const char* Folders[] = {"App", "Desktop", "Menu", "Docs", "Other"};
+    TempDir Temp;
+    PrivateSetupKeys Keys;
+};
+} // namespace
+
+TEST_F(InstallSteps, UninstallDeletesOnlyWhatTheInstallationPlacedAndErasesTheProductsKey)
+{
+    struct Case {
+        const char* name;
+        // Recorded values, below the test folder; not written when null.
+        const char* startMenuFile;
+        const char* desktopFile;
+        const char* programsFile;
+        bool runValue;
+        bool exeHeldOpen;
+        std::set<std::string> gone;
+    };
+    const std::set<std::string> installed = {"App\\Kadrelle.exe", "App\\QTIntf.dll", "Desktop\\Kadrelle.lnk",
+                                             "Menu\\Kadrelle.lnk"};
+    const Case cases[] = {
+        {"a complete installation", "Menu\\Kadrelle.lnk", "Desktop\\Kadrelle.lnk", "App\\Kadrelle.exe", true,
+         false, installed},
+        {"no ProgramsFile: no library is deleted anywhere",
+         "Menu\\Kadrelle.lnk",
+         "Desktop\\Kadrelle.lnk",
+         nullptr,
+         true,
+         false,
+         {"Desktop\\Kadrelle.lnk", "Menu\\Kadrelle.lnk"}},
+        {"an empty ProgramsFile", "Menu\\Kadrelle.lnk", nullptr, "", true, false, {"Menu\\Kadrelle.lnk"}},
+        {"values naming the user's own files: they stay",
+         "Menu\\Kadrelle.lnk",
+         "Docs\\notes.txt",
+         "Other\\other.exe",
+         true,
+         false,
+         {"Menu\\Kadrelle.lnk"}},
+        {"values naming deleted files",
+         "Menu\\gone\\Kadrelle.lnk",
+         "Desktop\\old.lnk",
+         "Old\\Kadrelle.exe",
+         true,
+         false,
+         {}},
+        {"no Run value", "Menu\\Kadrelle.lnk", "Desktop\\Kadrelle.lnk", "App\\Kadrelle.exe", false, false,
+         installed},
+        {"a running sorter keeps its executable",
+         "Menu\\Kadrelle.lnk",
+         "Desktop\\Kadrelle.lnk",
+         "App\\Kadrelle.exe",
+         true,
+         true,
+         {"App\\QTIntf.dll", "Desktop\\Kadrelle.lnk", "Menu\\Kadrelle.lnk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlacedInstallation placed;
+        for (const auto& [name, value] :
+             std::map<std::string, const char*>{{"StartMenuFile", c.startMenuFile},
+                                                {"DesktopFile", c.desktopFile},
+                                                {"ProgramsFile", c.programsFile}})
+            if (value)
+                WriteText(placed.Keys.ProductKey(), name, *value ? placed.Temp / value : std::string());
+        if (c.runValue)
+            WriteText(placed.Keys.RunKey(), "Kadrelle", placed.Temp / "App\\Kadrelle.exe");
+        std::set<std::string> expected = placed.Files();
+        for (const std::string& file : c.gone)
+            expected.erase(file);
+        {
+            std::unique_ptr<HeldFile> sorter(c.exeHeldOpen ? new HeldFile(placed.Temp / "App\\Kadrelle.exe")
+                                                           : nullptr);
+            UninstallSteps(SetupKeys);
+        }
+        EXPECT_EQ(placed.Files(), expected);
+        EXPECT_FALSE(KeyExists(placed.Keys.ProductKey()))
+            << "the product's key, the sorter's settings with it";
+        EXPECT_EQ(ReadText(placed.Keys.RunKey(), "Kadrelle"), "<missing>");
+        EXPECT_EQ(ReadText(placed.Keys.RunKey(), "Other program"), "C:\\other.exe");
+        EXPECT_TRUE(DirectoryExists(placed.Temp / "App")) << "the installation folder stays";
+    }
+}
+
+TEST_F(InstallSteps, UninstallStopsAtARecordedValueThatIsNotTextAfterTheFilesBeforeIt)
+{
+    PlacedInstallation placed;
+    WriteText(placed.Keys.ProductKey(), "StartMenuFile", placed.Temp / "Menu\\Kadrelle.lnk");
+    WriteNumber(placed.Keys.ProductKey(), "DesktopFile", 7);
+    WriteText(placed.Keys.ProductKey(), "ProgramsFile", placed.Temp / "App\\Kadrelle.exe");
+    EXPECT_THROW(UninstallSteps(SetupKeys), ERegistryException);
+    EXPECT_FALSE(TempDir::Exists(placed.Temp / "Menu\\Kadrelle.lnk"));
+    EXPECT_TRUE(TempDir::Exists(placed.Temp / "App\\Kadrelle.exe"));
+    EXPECT_TRUE(KeyExists(placed.Keys.ProductKey()));
+}
