@@ -13,6 +13,7 @@
 #include "FileUtils.h"
 #include "HeldFile.h"
 #include "Registry.h"
+#include "DrivenProgram.h"
 #include "SetupTestSupport.h"
 #include "TempDir.h"
 
@@ -198,8 +199,8 @@ TEST_F(InstallSteps, PayloadsComeFromTheResourcesByteForByte)
     for (const auto& [resource, file] :
          std::map<std::string, std::string>{{"Kadrelle", "Kadrelle.exe"}, {"qtintf", "QTIntf.dll"}}) {
         ResourceToStream(resource, stream);
-        const std::string built = Content(BuiltFile(file));
-        ASSERT_NE(built, "<missing>") << BuiltFile(file);
+        const std::string built = Content(BuiltProgram(file));
+        ASSERT_NE(built, "<missing>") << BuiltProgram(file);
         EXPECT_EQ(stream.GetPosition(), 0);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.Memory()), std::size_t(stream.GetSize())),
                   built)

@@ -81,12 +81,6 @@ ShortcutLink ReadShortcut(const std::string& path)
     return result;
 }
 
-std::string BuiltFile(const std::string& name)
-{
-    // Programs go into the build's bin folder, tests into its tests folder.
-    return ExtractFilePath(ApplicationExeDir()) + "bin\\" + name;
-}
-
 std::string Content(const std::string& path)
 {
     return TempDir::Exists(path) ? TempDir::ReadFile(path) : std::string("<missing>");

@@ -41,8 +41,5 @@ struct ShortcutLink {
 // A shell link as the shell reads it back; both empty when it cannot be loaded.
 ShortcutLink ReadShortcut(const std::string& path);
 
-// A file of the build's bin folder (Kadrelle.exe, QTIntf.dll), beside the tests' folder.
-std::string BuiltFile(const std::string& name);
-
 // The whole contents of a file, or "<missing>".
 std::string Content(const std::string& path);

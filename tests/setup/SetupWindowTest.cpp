@@ -18,6 +18,7 @@
 #include "Install.h"
 #include "Install_steps.h"
 #include "Locatie.h"
+#include "DrivenProgram.h"
 #include "SetupTestSupport.h"
 #include "TempDir.h"
 #include "WindowTestSupport.h"
@@ -122,8 +123,8 @@ class SetupWindowSerial : public SetupWindow
 
 void ExpectInstalledIn(const std::string& folder)
 {
-    EXPECT_EQ(Content(folder + "\\Kadrelle.exe"), Content(BuiltFile("Kadrelle.exe")));
-    EXPECT_EQ(Content(folder + "\\QTIntf.dll"), Content(BuiltFile("QTIntf.dll")));
+    EXPECT_EQ(Content(folder + "\\Kadrelle.exe"), Content(BuiltProgram("Kadrelle.exe")));
+    EXPECT_EQ(Content(folder + "\\QTIntf.dll"), Content(BuiltProgram("QTIntf.dll")));
 }
 
 bool SameFile(const std::string& a, const std::string& b)

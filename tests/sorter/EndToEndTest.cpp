@@ -10,20 +10,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "DrivenProgram.h"
 #include "TaggedMp3.h"
 #include "TempDir.h"
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
 const char* const kSettingsKey = "Software\\Kadrelle";
 
 // A key's values as they were before the test (by default the settings key), put back afterwards:
@@ -101,133 +98,16 @@ void WriteSetting(const std::string& name, const std::string& text)
     RegCloseKey(key);
 }
 
-// Kadrelle.exe beside the tests: the build puts programs into bin\ and tests into tests\.
-std::string KadrelleExe()
-{
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    folder.erase(folder.rfind('\\'));
-    folder.erase(folder.rfind('\\') + 1);
-    return folder + "bin\\Kadrelle.exe";
-}
-
-// The running program; closed (and if need be ended) when the test ends, whatever happened.
-class RunningProgram
-{
-  public:
-    explicit RunningProgram(const std::string& exe)
-    {
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        std::string commandLine = "\"" + exe + "\"";
-        FStarted = CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                  &startup, &FInfo) != FALSE;
-    }
-
-    ~RunningProgram()
-    {
-        if (!FStarted)
-            return;
-        if (FMainWindow)
-            PostMessageA(FMainWindow, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(FInfo.hProcess, 10000) != WAIT_OBJECT_0)
-            TerminateProcess(FInfo.hProcess, 1);
-        CloseHandle(FInfo.hThread);
-        CloseHandle(FInfo.hProcess);
-    }
-
-    RunningProgram(const RunningProgram&) = delete;
-    RunningProgram& operator=(const RunningProgram&) = delete;
-
-    bool Started() const { return FStarted; }
-    bool Running() const { return WaitForSingleObject(FInfo.hProcess, 0) == WAIT_TIMEOUT; }
-    DWORD ProcessId() const { return FInfo.dwProcessId; }
-    HANDLE Process() const { return FInfo.hProcess; }
-    void SetMainWindow(HWND window) { FMainWindow = window; }
-
-  private:
-    bool FStarted = false;
-    PROCESS_INFORMATION FInfo{};
-    HWND FMainWindow = nullptr;
-};
-
-std::string ClassOf(HWND window)
-{
-    char name[256] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-struct FormSearch {
-    DWORD ProcessId;
-    const char* Title;
-    HWND Found;
-};
-
-BOOL CALLBACK MatchForm(HWND window, LPARAM data)
-{
-    auto& search = *reinterpret_cast<FormSearch*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char title[64] = {};
-    GetWindowTextA(window, title, sizeof title);
-    if (owner == search.ProcessId && IsWindowVisible(window) && ClassOf(window) == "TWinControl" &&
-        std::string(title) == search.Title) {
-        search.Found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // A shown form of the program: a visible top-level window of the layer's class with that title.
 HWND FindForm(DWORD processId, const char* title)
 {
-    FormSearch search{processId, title, nullptr};
-    EnumWindows(MatchForm, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
+    return FindTopWindow(processId, "TWinControl", title);
 }
 
 // The program's main form, titled "Kadrelle".
 HWND FindMainWindow(DWORD processId)
 {
     return FindForm(processId, "Kadrelle");
-}
-
-BOOL CALLBACK CollectChild(HWND window, LPARAM data)
-{
-    reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
-    return TRUE;
-}
-
-std::vector<HWND> ChildWindows(HWND parent)
-{
-    std::vector<HWND> children;
-    EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&children));
-    return children;
-}
-
-// Text of a window of the other process, asked from it (an edit box keeps its text to itself).
-std::string TextOf(HWND window)
-{
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length))
-        return "<no answer>";
-    std::string text(length + 1, '\0');
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]),
-                             SMTO_ABORTIFHUNG, 5000, &copied))
-        return "<no answer>";
-    text.resize(copied);
-    return text;
-}
-
-HWND FindButton(HWND main, const std::string& caption)
-{
-    for (HWND child : ChildWindows(main))
-        if (lstrcmpiA(ClassOf(child).c_str(), "Button") == 0 && TextOf(child) == caption)
-            return child;
-    return nullptr;
 }
 
 HWND FindMemo(HWND main)
@@ -276,23 +156,6 @@ int ListCount(HWND list)
     DWORD_PTR count = 0;
     SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
     return static_cast<int>(count);
-}
-
-// Polls until the condition holds on `steady` checks in a row, 100 ms apart, or the time is up;
-// true when it did. A state that holds for a while is the program's idle state, not a moment
-// inside a command between two of its steps.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit,
-             const RunningProgram& program, int steady = 1)
-{
-    const auto end = Clock::now() + limit;
-    int held = 0;
-    while (Clock::now() < end && program.Running()) {
-        held = condition() ? held + 1 : 0;
-        if (held >= steady)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(held ? 100 : 50));
-    }
-    return false;
 }
 
 struct ProcessWindowSearch {
@@ -481,8 +344,8 @@ TEST(Kadrelle, SortsAndMovesTheSourceTreeLikeAUserWould)
                                                                         {"AutoTime", "00:10:00"}})
         WriteSetting(name, value);
 
-    RunningProgram program(KadrelleExe());
-    ASSERT_TRUE(program.Started()) << KadrelleExe();
+    RunningProgram program(BuiltProgram("Kadrelle.exe"));
+    ASSERT_TRUE(program.Started()) << BuiltProgram("Kadrelle.exe");
     std::string why;
     const HWND main = WaitUntilStarted(program, why);
     ASSERT_TRUE(main) << why;
@@ -567,8 +430,8 @@ TEST(Kadrelle, MinimisesIntoTheNotificationAreaAndComesBackOnADoubleClick)
         WriteSetting(name, value);
     const std::vector<HWND> iconsBefore = TrayIcons();
 
-    RunningProgram program(KadrelleExe());
-    ASSERT_TRUE(program.Started()) << KadrelleExe();
+    RunningProgram program(BuiltProgram("Kadrelle.exe"));
+    ASSERT_TRUE(program.Started()) << BuiltProgram("Kadrelle.exe");
     std::string why;
     const HWND main = WaitUntilStarted(program, why);
     ASSERT_TRUE(main) << why;
@@ -646,8 +509,8 @@ TEST(Kadrelle, TheTimerSortsAndMovesOnceAutomaticSortingIsTicked)
                                                                         {"AutoTime", "00:10:00"}})
         WriteSetting(name, value);
 
-    RunningProgram program(KadrelleExe());
-    ASSERT_TRUE(program.Started()) << KadrelleExe();
+    RunningProgram program(BuiltProgram("Kadrelle.exe"));
+    ASSERT_TRUE(program.Started()) << BuiltProgram("Kadrelle.exe");
     std::string why;
     const HWND main = WaitUntilStarted(program, why);
     ASSERT_TRUE(main) << why;
