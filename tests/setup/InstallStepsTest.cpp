@@ -30,16 +30,6 @@ class InstallSteps : public ::testing::Test
     TempDir Temp;
 };
 
-void WriteNumber(const std::string& key, const std::string& name, DWORD number)
-{
-    HKEY handle;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(handle, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-    RegCloseKey(handle);
-}
-
 void MakeFolder(const std::string& path)
 {
     ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path;

@@ -30,16 +30,28 @@ std::string PrivateSetupKeys::ProductKey() const
     return SetupKeys.Software + "\\" + SetupKeys.Product;
 }
 
-void WriteText(const std::string& key, const std::string& name, const std::string& text)
+namespace
+{
+void WriteValue(const std::string& key, const std::string& name, DWORD type, const void* data, DWORD size)
 {
     HKEY handle;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
                               nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(handle, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                             static_cast<DWORD>(text.size() + 1)),
+    EXPECT_EQ(RegSetValueExA(handle, name.c_str(), 0, type, static_cast<const BYTE*>(data), size),
               ERROR_SUCCESS);
     RegCloseKey(handle);
+}
+} // namespace
+
+void WriteText(const std::string& key, const std::string& name, const std::string& text)
+{
+    WriteValue(key, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}
+
+void WriteNumber(const std::string& key, const std::string& name, DWORD number)
+{
+    WriteValue(key, name, REG_DWORD, &number, sizeof number);
 }
 
 std::string ReadText(const std::string& key, const std::string& name)

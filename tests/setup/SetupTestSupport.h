@@ -28,8 +28,10 @@ class PrivateSetupKeys
     TSetupKeys FPrevious;
 };
 
-// A text value under HKEY_CURRENT_USER, creating its key when needed.
+// A value under HKEY_CURRENT_USER, creating its key when needed: text, or a number (REG_DWORD), which
+// no reader of text takes.
 void WriteText(const std::string& key, const std::string& name, const std::string& text);
+void WriteNumber(const std::string& key, const std::string& name, DWORD number);
 // A text value, or "<missing>".
 std::string ReadText(const std::string& key, const std::string& name);
 bool KeyExists(const std::string& key);

@@ -156,14 +156,7 @@ TEST_F(SetupWindow, ShowingReadsTheUsersFoldersAndLooksForAnEarlierInstallation)
         if (c.programsFile)
             WriteText(Keys.ProductKey(), "ProgramsFile", Temp / c.programsFile);
         if (c.notText) {
-            const DWORD number = 1;
-            HKEY key;
-            ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, Keys.ProductKey().c_str(), 0, nullptr, 0,
-                                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                      ERROR_SUCCESS);
-            RegSetValueExA(key, "StartMenuFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                           sizeof number);
-            RegCloseKey(key);
+            WriteNumber(Keys.ProductKey(), "StartMenuFile", 1);
         }
         ::DesktopDir = ::StartMenuDir = "stale";
         TfrmSetup& f = Create();
@@ -449,12 +442,7 @@ TEST_F(SetupWindow, AnUninstallThatFailsOnAValueLeavesTheWindowOpenAndTheButtons
 {
     TempDir::WriteFile(UserDesktop() + "\\Kadrelle.lnk", "placed");
     WriteText(Keys.ProductKey(), "DesktopFile", UserDesktop() + "\\Kadrelle.lnk");
-    HKEY key;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, Keys.ProductKey().c_str(), 0, KEY_ALL_ACCESS, &key),
-              ERROR_SUCCESS);
-    const DWORD number = 3;
-    RegSetValueExA(key, "ProgramsFile", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-    RegCloseKey(key);
+    WriteNumber(Keys.ProductKey(), "ProgramsFile", 3);
     TfrmSetup& f = Create();
     ASSERT_TRUE(f.btnUninstall->Enabled());
     f.btnVolgende->SetEnabled(false);
