@@ -36,7 +36,7 @@ std::string ExcludeTrailingPathDelimiter(const std::string& path);
 std::string ApplicationExeName();
 std::string ApplicationExeDir();
 // Bytes available to the current user on the drive (or file system) whose root is given, such as
-// "C:\\"; -1 when it cannot be queried (no such drive, no disk in it).
+// "C:\"; -1 when it cannot be queried (no such drive, no disk in it).
 std::int64_t DiskFree(const std::string& root);
 
 // While it lives, asking a drive without a disk fails quietly instead of putting up the system's
@@ -50,6 +50,8 @@ class TQuietDriveErrors
     TQuietDriveErrors(const TQuietDriveErrors&) = delete;
     TQuietDriveErrors& operator=(const TQuietDriveErrors&) = delete;
 
+#ifdef _WIN32
   private:
     unsigned FOldMode = 0;
+#endif
 };
