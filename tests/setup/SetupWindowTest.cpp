@@ -356,12 +356,24 @@ TEST_F(SetupWindow, ShortcutsAreMadeAndRecordedForTheTickedBoxesOnly)
 TEST_F(SetupWindow, AMissingDesktopValuePutsTheShortcutAtTheRootOfTheCurrentDrive)
 {
     RegDeleteKeyValueA(HKEY_CURRENT_USER, Keys.ShellFoldersKey().c_str(), "Desktop");
-    // The current drive is the temporary folder's, not the build's.
-    char previous[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, previous);
-    ASSERT_TRUE(SetCurrentDirectoryA(Temp.Path().c_str()));
-    const std::string rootLink = Temp.Path().substr(0, 2) + "\\Kadrelle.lnk";
-    ASSERT_FALSE(TempDir::Exists(rootLink)) << rootLink << " is in the way";
+    // The current drive is the temporary folder's, not the build's; the link in its root goes, and
+    // the current folder comes back, however the test ends.
+    struct CurrentFolder {
+        explicit CurrentFolder(const std::string& folder)
+        {
+            GetCurrentDirectoryA(MAX_PATH, Previous);
+            SetCurrentDirectoryA(folder.c_str());
+            RootLink = folder.substr(0, 2) + "\\Kadrelle.lnk";
+            DeleteFileA(RootLink.c_str());
+        }
+        ~CurrentFolder()
+        {
+            DeleteFileA(RootLink.c_str());
+            SetCurrentDirectoryA(Previous);
+        }
+        char Previous[MAX_PATH] = {};
+        std::string RootLink;
+    } current(Temp.Path());
 
     const std::string app = Temp / "App";
     CreateDirectoryA(app.c_str(), nullptr);
@@ -370,9 +382,7 @@ TEST_F(SetupWindow, AMissingDesktopValuePutsTheShortcutAtTheRootOfTheCurrentDriv
     Answers = {mrOk};
     Click(f.btnVolgende);
     EXPECT_EQ(Recorded("DesktopFile"), "\\Kadrelle.lnk");
-    EXPECT_TRUE(TempDir::Exists(rootLink));
-    DeleteFileA(rootLink.c_str());
-    SetCurrentDirectoryA(previous);
+    EXPECT_TRUE(TempDir::Exists(current.RootLink)) << current.RootLink;
 }
 
 TEST_F(SetupWindow, AFolderTextWithATrailingBackslashIsRecordedAsJoinedAndRemovedAgain)
