@@ -96,25 +96,19 @@ void WriteSettingTime(const std::string& keyName, const std::string& section, co
 void ReadSorterSettings(const std::string& keyName, const std::string& section)
 {
     const std::string exeDir = ApplicationExeDir();
-    auto readFolder = [&](const char* name) {
-        return AnsiToWide(ReadSettingText(keyName, section, name, exeDir));
-    };
-
-    autoStart = ReadSettingSwitch(keyName, section, SettingNames::autoStart, SettingDefaults::autoStart);
+    const TOptionSettings stored = ReadOptionSettings(exeDir, keyName, section);
+    autoStart = stored.autoStart;
     // Only the low 8 bits are kept: a stored 300 gives 44.
-    Percentage = static_cast<std::uint8_t>(
-        ReadSettingInteger(keyName, section, SettingNames::Percentage, SettingDefaults::Percentage) & 0xFF);
-    MoveFile = ReadSettingSwitch(keyName, section, SettingNames::MoveFile, SettingDefaults::MoveFile);
-    RemoveFile = ReadSettingSwitch(keyName, section, SettingNames::RemoveFile, SettingDefaults::RemoveFile);
-    AutoTime = ReadSettingTime(keyName, section, SettingNames::AutoTime, SettingDefaults::AutoTime);
-    chkAutoTime =
-        ReadSettingSwitch(keyName, section, SettingNames::chkAutoTime, SettingDefaults::chkAutoTime);
-    DoubleDir = readFolder(SettingNames::DoubleDir);
-    Source = readFolder(SettingNames::Source);
-    Destination = readFolder(SettingNames::Destination);
-    doDelFile = ReadSettingSwitch(keyName, section, SettingNames::doDelFile, SettingDefaults::doDelFile);
-    delFileSize =
-        ReadSettingInteger(keyName, section, SettingNames::delFileSize, SettingDefaults::delFileSize);
+    Percentage = static_cast<std::uint8_t>(stored.Percentage & 0xFF);
+    MoveFile = stored.MoveFile;
+    RemoveFile = stored.RemoveFile;
+    AutoTime = stored.AutoTime;
+    chkAutoTime = stored.chkAutoTime;
+    DoubleDir = AnsiToWide(stored.DoubleDir);
+    Source = AnsiToWide(ReadSettingText(keyName, section, SettingNames::Source, exeDir));
+    Destination = AnsiToWide(ReadSettingText(keyName, section, SettingNames::Destination, exeDir));
+    doDelFile = stored.doDelFile;
+    delFileSize = stored.delFileSize;
 }
 
 TOptionSettings ReadOptionSettings(const std::string& doubleDirDefault, const std::string& keyName,

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-class TempDir {
-public:
+class TempDir
+{
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -19,7 +21,10 @@ public:
     static void WriteFile(const std::string& path, const std::string& bytes);
     static std::string ReadFile(const std::string& path);
     static bool Exists(const std::string& path);
+    // The names of the files and folders in a folder ("." and ".." left out), sorted; empty when
+    // the folder cannot be read.
+    static std::vector<std::string> Entries(const std::string& folder);
 
-private:
+  private:
     std::string FPath;
 };

@@ -6,11 +6,12 @@
 
 #include <zlib.h>
 
+#include "TempDir.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <cstdlib>
-#include <dirent.h>
 #endif
 
 namespace id3test
@@ -157,29 +158,7 @@ TempFolderOverride::~TempFolderOverride()
 
 std::vector<std::string> FilesIn(const std::string& folder)
 {
-    std::vector<std::string> names;
-#ifdef _WIN32
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = entry.cFileName;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        } while (FindNextFileA(find, &entry));
-        FindClose(find);
-    }
-#else
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-#endif
-    return names;
+    return TempDir::Entries(folder);
 }
 
 } // namespace id3test

@@ -117,7 +117,7 @@ TEST(CopyFileStream, CopiesIntoANewFile)
     EXPECT_EQ(TempDir::ReadFile(source), content);
     // A new file: the source's attributes do not travel with it.
     EXPECT_FALSE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(FolderEntries(temp.Path()), (std::vector<std::string>{"source.mp3", "target.mp3"}));
+    EXPECT_EQ(TempDir::Entries(temp.Path()), (std::vector<std::string>{"source.mp3", "target.mp3"}));
 }
 
 // A file of the target's name, made before the copy or while it runs, is another program's (or an
@@ -155,7 +155,7 @@ TEST(CopyFileStream, NeverReplacesAFile)
             EXPECT_EQ(TempDir::ReadFile(target), "another program's file");
         }
         EXPECT_EQ(TempDir::ReadFile(source), "new bytes");
-        EXPECT_EQ(FolderEntries(temp.Path()), (std::vector<std::string>{"source.mp3", "target.mp3"}));
+        EXPECT_EQ(TempDir::Entries(temp.Path()), (std::vector<std::string>{"source.mp3", "target.mp3"}));
     }
 }
 
@@ -174,7 +174,7 @@ TEST(CopyFileStream, AWriteFailingPartWayLeavesNoTarget)
         EXPECT_THROW(CopyFileStream(W(temp / "source.mp3"), W(temp / "Mara\\source.mp3")), EWriteError);
         CopyTestHooks = {};
         EXPECT_EQ(TempDir::ReadFile(temp / "source.mp3"), content);
-        EXPECT_EQ(FolderEntries(temp / "Mara"), std::vector<std::string>{});
+        EXPECT_EQ(TempDir::Entries(temp / "Mara"), std::vector<std::string>{});
     }
     // The whole file fits: the copy is made.
     TempDir temp;
@@ -239,7 +239,7 @@ TEST(CopyFileStream, TargetEqualToSourceKeepsTheFile)
     TempDir::WriteFile(file, "music");
     EXPECT_FALSE(CopyFileStream(W(file), W(file)));
     EXPECT_EQ(TempDir::ReadFile(file), "music");
-    EXPECT_EQ(FolderEntries(temp.Path()), std::vector<std::string>{"song.mp3"});
+    EXPECT_EQ(TempDir::Entries(temp.Path()), std::vector<std::string>{"song.mp3"});
 }
 
 TEST(CopyFileStream, TargetThatCannotBeCreatedRaises)

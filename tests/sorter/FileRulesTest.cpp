@@ -176,7 +176,7 @@ TEST_F(FileRulesTest, DoublesFollowTheSettingsAndTheirBytes)
                                       : c.inDoubles != None ? bytesOf(c.inDoubles)
                                                             : "<missing>");
         for (const char* folder : {"Source", "Music\\Mara", "Music\\Amra", "Doubles"})
-            for (const std::string& name : FolderEntries(Root / folder))
+            for (const std::string& name : TempDir::Entries(Root / folder))
                 EXPECT_EQ(name, "song.mp3") << "left in " << folder;
         for (const std::string& path : {Src(), Music("Mara\\song.mp3"), Music("Amra\\song.mp3"), Doubles()})
             DeleteFileA(path.c_str());
@@ -259,7 +259,7 @@ TEST_F(FileRulesTest, FaultsAndChangesMeanwhileLoseNothing)
                                                     : c.maraHolds    ? c.maraHolds
                                                                      : "<missing>");
         EXPECT_EQ(Content(Music("Amra\\song.mp3")), endsIn == "Amra" ? Song : "<missing>");
-        EXPECT_EQ(FolderEntries(Root / "Doubles"), std::vector<std::string>{});
+        EXPECT_EQ(TempDir::Entries(Root / "Doubles"), std::vector<std::string>{});
         for (const std::string& path : {Src(sourceName), Music("Mara\\song.mp3"), Music("Amra\\song.mp3")}) {
             SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileA(path.c_str());
@@ -291,9 +291,9 @@ TEST_F(FileRulesTest, ACopyFailingPartWayLeavesTheFileWhereItWas)
         EXPECT_THROW(move.MoveRow(0, Rules), EWriteError);
         CopyTestHooks = {};
         EXPECT_EQ(Content(Src()), Song);
-        EXPECT_EQ(FolderEntries(Music("Mara")),
+        EXPECT_EQ(TempDir::Entries(Music("Mara")),
                   c.isDouble ? std::vector<std::string>{"song.mp3"} : std::vector<std::string>{});
-        EXPECT_EQ(FolderEntries(Root / "Doubles"), std::vector<std::string>{});
+        EXPECT_EQ(TempDir::Entries(Root / "Doubles"), std::vector<std::string>{});
 
         // The next move, with room enough, carries it out.
         EXPECT_EQ(TPlanMove(std::vector<TPlanRow>{{Src(), Music("Mara")}}).MoveRow(0, Rules),
@@ -328,8 +328,8 @@ TEST_F(FileRulesTest, AFileInOneOfItsFoldersStaysThere)
         Rules.RemoveDoubles = true;
         EXPECT_EQ(MoveAll(plan), (Outcomes{TMoveOutcome::InItsFolder, TMoveOutcome::InItsFolder}));
         EXPECT_EQ(Content(Music("Mara\\song.mp3")), Song);
-        EXPECT_EQ(FolderEntries(Music("Amra")), std::vector<std::string>{});
-        EXPECT_EQ(FolderEntries(Root / "Doubles"), std::vector<std::string>{});
+        EXPECT_EQ(TempDir::Entries(Music("Amra")), std::vector<std::string>{});
+        EXPECT_EQ(TempDir::Entries(Root / "Doubles"), std::vector<std::string>{});
     }
 }
 
@@ -426,7 +426,7 @@ TEST_F(FileRulesTest, CreateMakesFoldersOnlyBelowAnExistingDestination)
         } else {
             EXPECT_NO_THROW(CreateArtistFolders(c.root, c.names));
         }
-        EXPECT_EQ(FolderEntries(Root / "Music"), c.musicHolds);
+        EXPECT_EQ(TempDir::Entries(Root / "Music"), c.musicHolds);
         EXPECT_FALSE(DirectoryExists("\\" + unique)) << "nothing in the root of the drive";
         RemoveDirectoryA(("\\" + unique).c_str());
         EXPECT_FALSE(DirectoryExists(Root / "UP"));

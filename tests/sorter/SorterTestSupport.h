@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "HeldFile.h"
 #include "ShellCtrls.h"
@@ -47,9 +46,6 @@ class PrivateSettingsKey
     const char* FPreviousKeyName;
     const char* FPreviousRunKeyName;
 };
-
-// The names in a folder (files and folders), sorted; a temporary file left behind shows here.
-std::vector<std::string> FolderEntries(const std::string& folder);
 
 // The application set up once per test program with a hidden main form of its own, so the main
 // window under test can close or go without ending the program; with the options window too when
