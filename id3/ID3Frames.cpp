@@ -210,6 +210,7 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
     std::uint32_t bodySize = 0;
     std::int64_t headBytes = 0;
     bool unsynchronised = false;
+    char version2ID[3] = {};
 
     if (version == 2) {
         // ID3v2.2: three-character IDs, three-byte plain sizes, no flags.
@@ -219,7 +220,8 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
         headBytes = sizeof head;
         bodySize =
             static_cast<std::uint32_t>(head[3]) << 16 | static_cast<std::uint32_t>(head[4]) << 8 | head[5];
-        const char* id = FrameIDFromVersion2(reinterpret_cast<const char*>(head));
+        std::memcpy(version2ID, head, 3);
+        const char* id = FrameIDFromVersion2(version2ID);
         if (id == nullptr) {
             const std::int64_t skip =
                 std::min<std::int64_t>(bodySize, std::max<std::int64_t>(walk.room - headBytes, 0));
@@ -298,6 +300,10 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
         CopyStreamPart(stream, item->FData, static_cast<std::uint32_t>(body));
     if (unsynchronised)
         RemoveUnsynchronisation(item->FData);
+    if (version == 2 && !ConvertVersion2Body(version2ID, item->FData)) {
+        FItems.pop_back();
+        return TFrameRead::Skipped;
+    }
     if (item->Encrypted && FEngine->OnFrameDecrypt)
         FEngine->OnFrameDecrypt(item, item->FData);
     if (item->FCompress) {

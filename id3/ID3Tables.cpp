@@ -1,5 +1,7 @@
 #include "ID3Tables.h"
 
+#include <cctype>
+#include <cstdint>
 #include <cstring>
 
 const char* const GenreList[GenreCount] = {
@@ -201,19 +203,22 @@ struct FrameIDPair {
     const char* later;
 };
 
-// Frames whose bodies kept their layout from ID3v2.2 on. PIC (its image format became a MIME
-// type) and LNK (its frame ID grew to four characters) changed and are not carried over.
+// Every ID3v2.2 frame with a later equivalent. PIC and LNK changed their bodies (see
+// ConvertVersion2Body); the others kept them. TCP, TS2, TSA, TSC, TSP and TST are not in the
+// version 2.2 list but common in files (compilation flag and sort orders).
 constexpr FrameIDPair kVersion2FrameIDs[] = {
     {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"},
-    {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"POP", "POPM"}, {"REV", "RVRB"},
-    {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"}, {"TBP", "TBPM"}, {"TCM", "TCOM"},
-    {"TCO", "TCON"}, {"TCR", "TCOP"}, {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"}, {"TFT", "TFLT"},
-    {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"}, {"TOA", "TOPE"},
-    {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP1", "TPE1"}, {"TP2", "TPE2"},
-    {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"}, {"TRC", "TSRC"}, {"TRD", "TRDA"},
-    {"TRK", "TRCK"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"}, {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"},
-    {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"}, {"WAF", "WOAF"},
-    {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"}, {"WXX", "WXXX"},
+    {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"LNK", "LINK"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"PIC", "APIC"},
+    {"POP", "POPM"}, {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"}, {"TAL", "TALB"},
+    {"TBP", "TBPM"}, {"TCM", "TCOM"}, {"TCO", "TCON"}, {"TCP", "TCMP"}, {"TCR", "TCOP"}, {"TDA", "TDAT"},
+    {"TDY", "TDLY"}, {"TEN", "TENC"}, {"TFT", "TFLT"}, {"TIM", "TIME"}, {"TKE", "TKEY"}, {"TLA", "TLAN"},
+    {"TLE", "TLEN"}, {"TMT", "TMED"}, {"TOA", "TOPE"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"},
+    {"TOT", "TOAL"}, {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"},
+    {"TPB", "TPUB"}, {"TRC", "TSRC"}, {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TS2", "TSO2"}, {"TSA", "TSOA"},
+    {"TSC", "TSOC"}, {"TSI", "TSIZ"}, {"TSP", "TSOP"}, {"TSS", "TSSE"}, {"TST", "TSOT"}, {"TT1", "TIT1"},
+    {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"TYE", "TYER"}, {"UFI", "UFID"},
+    {"ULT", "USLT"}, {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"},
+    {"WPB", "WPUB"}, {"WXX", "WXXX"},
 };
 } // namespace
 
@@ -224,4 +229,45 @@ const char* FrameIDFromVersion2(const char* id3)
             return pair.later;
     }
     return nullptr;
+}
+
+namespace
+{
+// The MIME type of a version 2.2 picture's three-letter image format.
+std::string PictureMimeType(const std::uint8_t* format)
+{
+    std::string lower;
+    for (int i = 0; i < 3 && format[i] != 0; ++i)
+        lower += static_cast<char>(std::tolower(format[i]));
+    if (lower == "jpg")
+        return "image/jpeg";
+    return "image/" + lower;
+}
+} // namespace
+
+bool ConvertVersion2Body(const char* id3, TMemoryStream& body)
+{
+    const std::string bytes(reinterpret_cast<const char*>(body.Memory()), static_cast<std::size_t>(body.GetSize()));
+    std::string converted;
+    if (std::memcmp(id3, "PIC", 3) == 0) {
+        // Encoding, three-letter image format, picture type, description, data: the format becomes
+        // a MIME type ended by a zero byte.
+        if (bytes.size() < 5)
+            return false;
+        converted = bytes.substr(0, 1) + PictureMimeType(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 1) +
+                    std::string(1, '\0') + bytes.substr(4);
+    } else if (std::memcmp(id3, "LNK", 3) == 0) {
+        // The linked frame's ID grows to four characters; a link to a frame without a later
+        // equivalent has nothing to point at.
+        const char* linked = bytes.size() >= 3 ? FrameIDFromVersion2(bytes.data()) : nullptr;
+        if (linked == nullptr)
+            return false;
+        converted = std::string(linked, 4) + bytes.substr(3);
+    } else {
+        return true;
+    }
+    body.SetSize(0);
+    body.WriteBuffer(converted.data(), static_cast<std::int32_t>(converted.size()));
+    body.SetPosition(0);
+    return true;
 }

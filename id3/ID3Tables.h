@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "Streams.h"
+
 constexpr std::size_t GenreCount = 80;
 // Entry n is the text for ID3v1 genre byte n: "(n) Name".
 extern const char* const GenreList[GenreCount];
@@ -17,5 +19,10 @@ extern const char* const FrameDescriptions[FrameDescriptionCount];
 bool FindFrameDescription(const std::string& frameID, std::string& description);
 
 // The four-character ID3v2.3/2.4 equivalent of a three-character ID3v2.2 frame ID; nullptr when
-// there is none (or the frame's body changed its layout between the versions).
+// there is none.
 const char* FrameIDFromVersion2(const char* id3);
+// Turns the body of a version 2.2 frame into that of its later equivalent where the layout
+// changed: PIC's image format into APIC's MIME type ("image/jpeg", "image/png", else "image/" and
+// the format in lower case), LNK's linked three-character ID into LINK's four. False when the
+// body cannot be carried over (too short, or linking to a frame without an equivalent).
+bool ConvertVersion2Body(const char* id3, TMemoryStream& body);

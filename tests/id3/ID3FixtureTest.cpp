@@ -25,7 +25,7 @@ TEST(Fixtures, ArtistAndTitleOfEveryVersionAndEncoding)
         const char* frames;
     };
     const Case cases[] = {
-        {"v22_latin1.mp3", kArtist, kTitle, "Takk...", 2, "TIT2,TPE1,TALB,TYER,TRCK,TCON"},
+        {"v22_latin1.mp3", kArtist, kTitle, "Takk...", 2, "TIT2,TPE1,APIC,TALB,TYER,TRCK,TCON"},
         {"v22_utf16.mp3", kArtist, kTitle, "", 2, "TIT2,TPE1"},
         {"v23_latin1.mp3", kArtist, kTitle, "Takk...", 3, nullptr},
         {"v23_utf16.mp3", kArtist, kTitle, "Takk...", 3, nullptr},
@@ -38,13 +38,13 @@ TEST(Fixtures, ArtistAndTitleOfEveryVersionAndEncoding)
         {"v24_utf8_cyrillic.mp3", "????", "Gruppa krovi", "", 4, nullptr},
         {"v24_padding.mp3", kArtist, kTitle, "Takk...", 4, nullptr},
         {"v24_and_id3v1.mp3", kArtist, kTitle, "Takk...", 4, nullptr},
-        {"v22_unsynchronised.mp3", kArtist, kTitle, "", 2, "TPE1,TIT2"},
+        {"v22_unsynchronised.mp3", kArtist, kTitle, "", 2, "APIC,TPE1,TIT2"},
         {"v23_unsynchronised.mp3", kArtist, kTitle, "Takk...", 3, "APIC,TIT2,TPE1,TALB,TRCK,TCON"},
         {"v24_unsynchronised_frames.mp3", kArtist, kTitle, "Takk...", 4, "APIC,TIT2,TPE1,TALB,TRCK,TCON"},
         {"v24_extended_header_crc.mp3", kArtist, kTitle, "Takk...", 4, "TIT2,TPE1,TALB,TRCK,TCON"},
         {"v24_data_length_indicator.mp3", kArtist, kTitle, "Takk...", 4, "TPE1,TIT2,TALB"},
         {"v24_footer_after_padding.mp3", kArtist, kTitle, "Takk...", 4, nullptr},
-        {"v22_large_frame.mp3", kArtist, kTitle, "", 2, "TPE1,TIT2"},
+        {"v22_large_frame.mp3", kArtist, kTitle, "", 2, "APIC,TPE1,TIT2"},
         {"v22_compressed_flag.mp3", "", "", "", 2, ""},
         {"id3v1_only.mp3", kArtist, kTitle, "Takk...", -1, "TIT2,TPE1,TALB,TYER,COMM,TRCK,TCON"},
         {"no_tag.mp3", "", "", "", -1, ""},

@@ -319,10 +319,47 @@ TEST(FramesRead, Version2LayoutMapsIDs)
     FrameReader reader;
     ASSERT_TRUE(reader.Read(Header(2, 0, static_cast<std::uint32_t>(frames.size() + 10)) + frames +
                             std::string(10, '\0')));
-    EXPECT_EQ(reader.IDs(), "TIT2,TPE1,TALB,TYER,TRCK,TCON,COMM,TENC,TIT3");
+    EXPECT_EQ(reader.IDs(), "TIT2,APIC,TPE1,TALB,TYER,TRCK,TCON,COMM,TENC,TIT3");
     EXPECT_EQ(ToHex(Body(reader.Frames().FindFrame("COMM"))), ToHex(std::string("\0engx\0yy", 8)));
     EXPECT_EQ(reader.Frames().FindFrame("TPE1")->AsText(), "Band");
     EXPECT_EQ(reader.engine.Padding(), 10);
+}
+
+TEST(FramesRead, Version2FramesWhoseBodiesChangedAreConverted)
+{
+    const std::string jpeg = Hex("FF D8 FF E0 00 10");
+    struct Case {
+        const char* name;
+        std::string frame;
+        const char* id; // nullptr: dropped
+        std::string body;
+    };
+    const Case cases[] = {
+        {"JPG picture", Version2Frame("PIC", Hex("00") + "JPG" + Hex("03") + "cover" + Hex("00") + jpeg), "APIC",
+         Hex("00") + "image/jpeg" + Hex("00 03") + "cover" + Hex("00") + jpeg},
+        {"PNG picture, UTF-16 description",
+         Version2Frame("PIC", Hex("01") + "PNG" + Hex("04 FF FE 63 00 00 00") + jpeg), "APIC",
+         Hex("01") + "image/png" + Hex("00 04 FF FE 63 00 00 00") + jpeg},
+        {"other format in lower case", Version2Frame("PIC", Hex("00") + "Gif" + Hex("00 00") + "GIF89a"), "APIC",
+         Hex("00") + "image/gif" + Hex("00 00 00") + "GIF89a"},
+        {"picture too short to carry", Version2Frame("PIC", Hex("00") + "JP"), nullptr, ""},
+        {"link to a text frame", Version2Frame("LNK", "TT2http://x" + Hex("00") + "id"), "LINK",
+         "TIT2http://x" + Hex("00") + "id"},
+        {"link to a frame without an equivalent", Version2Frame("LNK", "CRMhttp://x" + Hex("00")), nullptr, ""},
+        {"encrypted meta frame has no equivalent", Version2Frame("CRM", "owner" + Hex("00") + "x"), nullptr, ""},
+        {"sort order common in files", Version2Frame("TSP", TextBody("Beatles, The")), "TSOP",
+         TextBody("Beatles, The")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string frames = c.frame + Version2Frame("TP1", TextBody("Band"));
+        FrameReader reader;
+        ASSERT_TRUE(reader.Read(Header(2, 0, static_cast<std::uint32_t>(frames.size())) + frames));
+        EXPECT_EQ(reader.IDs(), c.id != nullptr ? std::string(c.id) + ",TPE1" : std::string("TPE1"));
+        if (c.id != nullptr) {
+            EXPECT_EQ(ToHex(Body(reader.Frames().GetItem(0))), ToHex(c.body));
+        }
+    }
 }
 
 TEST(FramesRead, Version2ListEndsAtAnInvalidID)
