@@ -99,8 +99,26 @@ class TID3Engine : public TID3Component
     bool LocateTag();
     // Reads the open file's tag, or its ID3v1 record when it has no ID3v2 tag.
     void LoadTag();
+    // Writes the in-memory tag into the file (and the ID3v1 record when WriteID3V1), then fires
+    // OnWriteTag; nothing while inactive.
+    virtual void WriteTag();
+    // Cuts the ID3v2 tag out of the file, then fires OnEraseTag (also when there was none);
+    // nothing while inactive.
+    virtual void EraseTag();
     // Re-reads the tag while active, discarding unsaved changes.
     virtual void ReadTag();
+
+    // Writes the tag over the old one when it fits in the old one's bytes (the rest becomes
+    // padding), else puts it at the start of a new copy of the file without the old tag. The
+    // file is opened for writing for the length of the call only.
+    void SaveTag();
+    // Removes the ID3v2 tag from the file by way of a new copy; afterwards the engine holds that
+    // the file has no tag. Nothing when it has none.
+    void RemoveTag();
+
+    // Test hook: called before each block that writing or removal puts into a file, with the
+    // bytes written so far; an exception it raises ends the operation as a failing device would.
+    std::function<void(std::int64_t written)> BeforeWriteBlock;
 
     // Imports the file's ID3v1 record as frames; nothing without one.
     void ReadID3v1();
@@ -110,6 +128,9 @@ class TID3Engine : public TID3Component
 
   private:
     void ReadUnsynchronisedTag(TStream& file);
+    void WriteInPlace(TMemoryStream& tag);
+    void RewriteWithout(TMemoryStream* tag);
+    void CopyToFile(TStream& source, TStream& dest, std::int64_t count, std::int64_t& written);
 
     std::uint32_t FTagStart = 0;
     std::uint32_t FTagLength = 0;

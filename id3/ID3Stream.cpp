@@ -165,7 +165,11 @@ void WriteBigEndian(TStream& stream, std::uint32_t value, std::uint8_t count)
 
 std::string MakeTempFileName()
 {
-    const std::string folder = id3sys::TempFolder();
+    return MakeTempFileNameIn(id3sys::TempFolder());
+}
+
+std::string MakeTempFileNameIn(const std::string& folder)
+{
     // One generator for the process, seeded from the clock; names are tested, and the file is
     // created exclusively, so a repeat only costs another try.
     static std::mt19937 generator(
@@ -198,7 +202,8 @@ TTempFile::TTempFile(const std::function<std::string()>& makeName)
 TTempFile::~TTempFile()
 {
     FStream.reset();
-    id3sys::DeleteFileQuietly(FFileName);
+    if (!FFileName.empty())
+        id3sys::DeleteFileQuietly(FFileName);
 }
 
 void CompressStream(TMemoryStream& stream, TCompressionLevel level)

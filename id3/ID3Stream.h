@@ -54,6 +54,8 @@ void WriteBigEndian(TStream& stream, std::uint32_t value, std::uint8_t count);
 // A name "ID3TMP" + hexadecimal digits + ".tmp" in the user's temporary folder that no file had
 // when it was tested; the file is not created.
 std::string MakeTempFileName();
+// The same in the given folder (ending in its separator).
+std::string MakeTempFileNameIn(const std::string& folder);
 
 // A temporary file created new and exclusively (a name taken meanwhile is replaced by a fresh
 // one, so no other file is ever replaced), open for reading and writing; closed and deleted
@@ -69,6 +71,10 @@ class TTempFile
 
     TFileStream& Stream() { return *FStream; }
     const std::string& FileName() const { return FFileName; }
+    // Closes the file; it is still deleted when the object goes.
+    void Close() { FStream.reset(); }
+    // The file has been put to use under another name: nothing is deleted.
+    void Release() { FFileName.clear(); }
 
   private:
     std::string FFileName;

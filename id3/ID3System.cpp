@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 
+#include "Streams.h"
 #include "SysUtils.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -41,6 +44,44 @@ bool PathExists(const std::string& path)
 void DeleteFileQuietly(const std::string& path)
 {
     DeleteFileA(path.c_str());
+}
+
+std::unique_ptr<TFileStream> OpenForWriting(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", ExpandFileName(path).c_str(),
+                                 SysErrorMessage(ERROR_ACCESS_DENIED).c_str()));
+    return std::make_unique<TFileStream>(path, fmOpenReadWrite | fmShareDenyWrite);
+}
+
+void ReplaceFileWith(const std::string& original, const std::string& replacement)
+{
+    // The system wants full paths (Wine refuses relative ones).
+    const std::string target = ExpandFileName(original);
+    const std::string source = ExpandFileName(replacement);
+    // Windows' replace keeps the original's attributes and creation time, Wine's keeps neither:
+    // the replacement takes them first, which changes nothing where the system does it too.
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data)) {
+        HANDLE handle = CreateFileA(source.c_str(), FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            SetFileTime(handle, &data.ftCreationTime, nullptr, nullptr);
+            CloseHandle(handle);
+        }
+        const DWORD kept =
+            data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        SetFileAttributesA(source.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+    }
+    if (!ReplaceFileA(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                      nullptr)) {
+        const DWORD error = GetLastError();
+        throw EFCreateError(
+            Format("Cannot replace file \"%s\". %s", target.c_str(), SysErrorMessage(error).c_str()));
+    }
 }
 
 void CodePageWriter::Append(char32_t codePoint)
@@ -94,6 +135,24 @@ bool PathExists(const std::string& path)
 void DeleteFileQuietly(const std::string& path)
 {
     ::unlink(path.c_str());
+}
+
+std::unique_ptr<TFileStream> OpenForWriting(const std::string& path)
+{
+    return std::make_unique<TFileStream>(path, fmOpenReadWrite | fmShareDenyWrite);
+}
+
+void ReplaceFileWith(const std::string& original, const std::string& replacement)
+{
+    struct stat info {
+    };
+    if (::stat(original.c_str(), &info) == 0)
+        ::chmod(replacement.c_str(), info.st_mode & 07777);
+    if (std::rename(replacement.c_str(), original.c_str()) != 0) {
+        const int error = errno;
+        throw EFCreateError(Format("Cannot replace file \"%s\". %s", ExpandFileName(original).c_str(),
+                                   SysErrorMessage(static_cast<unsigned long>(error)).c_str()));
+    }
 }
 
 void CodePageWriter::Append(char32_t codePoint)

@@ -2,7 +2,10 @@
 // temporary folder, file existence and deletion, and text conversion to the system code page.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "Streams.h"
 
 namespace id3sys
 {
@@ -16,6 +19,15 @@ char PathSeparator();
 bool PathExists(const std::string& path);
 // Deletes a file; a failure leaves it behind without a report.
 void DeleteFileQuietly(const std::string& path);
+// Opens an existing file for reading and writing, other programs sharing reading only. A file
+// marked read-only is refused with the open error even where the system would let its owner
+// write it (Wine run by the administrator does).
+std::unique_ptr<TFileStream> OpenForWriting(const std::string& path);
+// Puts the replacement file in the original's place in one step, so that the original's name holds
+// either the old or the new contents at every moment; the original's attributes and creation time
+// carry over. Raises EFCreateError "Cannot replace file "%s". %s" (the original's full path and the
+// system's message) when the system refuses, both files then being as they were.
+void ReplaceFileWith(const std::string& original, const std::string& replacement);
 
 // Appends one Unicode code point to 8-bit text in the system code page; a character the code
 // page lacks becomes "?". Windows uses the active code page (no best-fit substitutes), other

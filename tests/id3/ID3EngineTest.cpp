@@ -54,22 +54,6 @@ struct EngineOnFile {
     }
 };
 
-std::string Audio(size_t size)
-{
-    std::string audio(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        audio[i] = static_cast<char>(0xF0 | (i % 13));
-    return audio;
-}
-
-// A tag in the engine's layout: header with the given size (frames plus padding).
-std::string Tag(const std::string& frames, std::uint32_t padding, std::uint8_t version = 4,
-                std::uint8_t flags = 0)
-{
-    return Header(version, flags, static_cast<std::uint32_t>(frames.size() + padding)) + frames +
-           std::string(padding, '\0');
-}
-
 } // namespace
 
 TEST(Engine, StartsInactiveAndEmpty)

@@ -105,6 +105,20 @@ std::string Header(std::uint8_t version, std::uint8_t flags, std::uint32_t size)
     return std::string("ID3") + static_cast<char>(version) + '\0' + static_cast<char>(flags) + SyncSafe(size);
 }
 
+std::string Tag(const std::string& frames, std::uint32_t padding, std::uint8_t version, std::uint8_t flags)
+{
+    return Header(version, flags, static_cast<std::uint32_t>(frames.size() + padding)) + frames +
+           std::string(padding, '\0');
+}
+
+std::string Audio(std::size_t size)
+{
+    std::string audio(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        audio[i] = static_cast<char>(0xF0 | (i % 13));
+    return audio;
+}
+
 std::string TextBody(const std::string& text)
 {
     return std::string(1, '\0') + text;

@@ -25,6 +25,11 @@ std::string ZlibOf(const std::string& data);
 std::string Frame(const std::string& id, const std::string& body, std::uint8_t status = 0,
                   std::uint8_t format = 0);
 std::string Header(std::uint8_t version, std::uint8_t flags, std::uint32_t size);
+// A tag: header with the given size (frames plus padding), frames, zero padding.
+std::string Tag(const std::string& frames, std::uint32_t padding, std::uint8_t version = 4,
+                std::uint8_t flags = 0);
+// Bytes that stand for audio: never zero, never a tag's start.
+std::string Audio(std::size_t size);
 // A text frame body with encoding byte 0.
 std::string TextBody(const std::string& text);
 // A 128-byte ID3v1 record.

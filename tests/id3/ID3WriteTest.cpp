@@ -1,0 +1,461 @@
+// Writing tags back into files and cutting them out, on real files in a fresh folder.
+#include "ID3Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ID3Stream.h"
+#include "ID3TestUtil.h"
+#include "TempDir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+using namespace id3test;
+
+namespace
+{
+
+std::string FixturePath(const std::string& name)
+{
+    return std::string(ID3_FIXTURE_DIR) + "/" + name;
+}
+
+// A file in a fresh folder and an engine on it, recording its write and erase events.
+struct EngineOnFile {
+    TempDir dir;
+    std::string path = dir / "song.mp3";
+    TID3Engine engine{nullptr};
+    std::vector<std::string> events;
+
+    explicit EngineOnFile(const std::string& bytes, bool fullSeek = false)
+    {
+        TempDir::WriteFile(path, bytes);
+        engine.FullID3TagSeek = fullSeek;
+        engine.SetFileName(path);
+        engine.OnWriteTag = [this](TID3Engine*) { events.push_back("write"); };
+        engine.OnEraseTag = [this](TID3Engine*) { events.push_back("erase"); };
+        engine.SetActive(true);
+    }
+    std::string Bytes() const { return TempDir::ReadFile(path); }
+    // The entries of the folder: only the file, no new copy left behind. (Wine's replace call,
+    // when it refuses, leaves an empty file of its own, "rf" + digits + ".tmp"; Windows' does not.)
+    std::vector<std::string> Folder() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : FilesIn(dir.Path())) {
+            if (name.compare(0, 2, "rf") != 0)
+                names.push_back(name);
+        }
+        return names;
+    }
+};
+
+// A fresh engine's reading of a file.
+struct Reading {
+    std::string artist, title;
+    std::uint32_t tagStart, tagLength;
+    std::int32_t size;
+};
+Reading ReadBack(const std::string& path, bool fullSeek = false)
+{
+    TID3Engine engine(nullptr);
+    engine.FullID3TagSeek = fullSeek;
+    engine.SetFileName(path);
+    engine.SetActive(true);
+    return {engine.Artist(), engine.Title(), engine.TagStart(), engine.TagLength(), engine.Header().FSize};
+}
+
+std::uint32_t SizeField(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 7 | (static_cast<std::uint8_t>(bytes[at + i]) & 0x7F);
+    return value;
+}
+
+// Byte strings compared without printing them whole: the first difference is what tells.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure()
+           << "sizes " << actual.size() << " and " << expected.size() << ", first difference at byte " << at;
+}
+
+// A tag of header size 1000: a title frame of 800 bytes and 200 bytes of padding.
+const std::string kTitleFrame = Frame("TIT2", TextBody(std::string(789, 't')));
+const std::string kTagOf1000 = Tag(kTitleFrame, 200);
+
+} // namespace
+
+TEST(WriteTag, InPlaceOrGrowingByWhatFits)
+{
+    struct Case {
+        const char* name;
+        std::int32_t padding;
+        std::int32_t size;
+        std::uint32_t tagLength;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"a frame grew by 100 bytes and the padding shrank by as much: in place", 100, 1000, 1010, true},
+        {"the padding stayed: the tag grows to 1100 and moves to the start", 200, 1100, 1110, false},
+        {"the tag shrank: it keeps its length, the rest is padding", 0, 1000, 1010, true},
+    };
+    const std::string audio = Audio(3000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOnFile f(kTagOf1000 + audio);
+        f.engine.Frames().GetItem(0)->SetAsText(std::string(889, 'T'));
+        f.engine.SetPadding(c.padding);
+        if (c.padding == 0)
+            f.engine.Frames().GetItem(0)->SetAsText("short");
+        f.engine.WriteTag();
+        EXPECT_EQ(f.engine.Header().FSize, c.size);
+        EXPECT_EQ(f.engine.TagLength(), c.tagLength);
+        EXPECT_EQ(f.engine.TagStart(), 0u);
+        const std::string bytes = f.Bytes();
+        EXPECT_EQ(bytes.size(), c.tagLength + audio.size());
+        EXPECT_EQ(SizeField(bytes, 6), static_cast<std::uint32_t>(c.size));
+        EXPECT_TRUE(SameBytes(bytes.substr(c.tagLength), audio)) << "the audio follows the tag untouched";
+        EXPECT_EQ(f.events, std::vector<std::string>{"write"});
+        EXPECT_EQ(f.Folder(), std::vector<std::string>{"song.mp3"});
+        const Reading back = ReadBack(f.path);
+        EXPECT_EQ(back.tagLength, c.tagLength);
+        EXPECT_EQ(back.title, c.padding == 0 ? "short" : std::string(889, 'T'));
+
+        // Written again unchanged, it fits where it is.
+        f.engine.WriteTag();
+        EXPECT_TRUE(SameBytes(f.Bytes(), bytes));
+    }
+}
+
+TEST(WriteTag, ID3v1OnlyFileGainsATagAndKeepsOneRecord)
+{
+    const std::string audio = Audio(2000);
+    EngineOnFile f(audio + ID3v1Record("Song", "Band", "Disc", "1999", "", 3, 17));
+    ASSERT_EQ(f.engine.Padding(), 250);
+    f.engine.WriteID3V1 = true;
+    f.engine.SetArtist("Other Band");
+    f.engine.WriteTag();
+    const std::string bytes = f.Bytes();
+    const std::uint32_t length = f.engine.TagLength();
+    ASSERT_EQ(bytes.size(), length + audio.size() + 128);
+    EXPECT_EQ(bytes.substr(0, 3), "ID3");
+    EXPECT_TRUE(SameBytes(bytes.substr(length, audio.size()), audio));
+    EXPECT_EQ(bytes.substr(bytes.size() - 128, 3), "TAG");
+    EXPECT_EQ(bytes.substr(bytes.size() - 128 + 33, 10), "Other Band");
+    EXPECT_EQ(bytes.find("TAG", length), bytes.size() - 128) << "one record, at the end";
+    const Reading back = ReadBack(f.path);
+    EXPECT_EQ(back.artist, "Other Band");
+    EXPECT_EQ(back.title, "Song");
+}
+
+TEST(WriteTag, FooterCarriesTheHeadersSize)
+{
+    for (bool hadFooter : {false, true}) {
+        SCOPED_TRACE(hadFooter ? "footer kept" : "footer switched on, no room for it");
+        const std::string frames = Frame("TIT2", TextBody("Song"));
+        const std::string tag =
+            hadFooter ? Tag(frames, 0, 4, 0x10) + "3DI" + Hex("04 00 10") + SyncSafe(15) : Tag(frames, 5);
+        EngineOnFile f(tag + Audio(500));
+        f.engine.Header().FooterPresent = true;
+        f.engine.WriteTag();
+        const std::string bytes = f.Bytes();
+        const std::uint32_t length = f.engine.TagLength();
+        EXPECT_EQ(length, 10u + 15 + 10);
+        EXPECT_EQ(bytes.substr(length - 10, 3), "3DI");
+        EXPECT_EQ(bytes.substr(length - 4, 4), bytes.substr(6, 4));
+        EXPECT_EQ(SizeField(bytes, 6), 15u) << "neither header nor footer counted";
+        EXPECT_TRUE(SameBytes(bytes.substr(length), Audio(500))) << "the footer never reaches into the audio";
+    }
+}
+
+TEST(WriteTag, TagFoundFurtherIntoTheFile)
+{
+    const std::string before = Audio(5000);
+    const std::string after = Audio(700);
+    const std::string tag = Tag(Frame("TPE1", TextBody("Band")), 10);
+    struct Case {
+        const char* name;
+        std::function<void(TID3Engine&)> change;
+        std::string expected;
+    };
+    const std::string grown = Tag(Frame("TPE1", TextBody(std::string(40, 'B'))), 10);
+    const Case cases[] = {
+        {"erased: the bytes before and after stay", [](TID3Engine& e) { e.EraseTag(); }, before + after},
+        {"grown: the tag moves to the start, the bytes before it right behind",
+         [](TID3Engine& e) {
+             e.SetArtist(std::string(40, 'B'));
+             e.WriteTag();
+         },
+         grown + before + after},
+        {"rewritten in place at its offset",
+         [](TID3Engine& e) {
+             e.SetArtist("Bend");
+             e.WriteTag();
+         },
+         before + Tag(Frame("TPE1", TextBody("Bend")), 10) + after},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOnFile f(before + tag + after, true);
+        ASSERT_EQ(f.engine.TagStart(), 5000u);
+        c.change(f.engine);
+        EXPECT_TRUE(SameBytes(f.Bytes(), c.expected));
+    }
+}
+
+TEST(EraseTag, CutsTheTagOutAndForgetsIt)
+{
+    const std::string audio = Audio(1000);
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"tag and audio", kTagOf1000 + audio, audio},
+        {"a file that is only a tag", kTagOf1000, ""},
+        {"a tag with a footer",
+         Tag(kTitleFrame, 0, 4, 0x10) + "3DI" + Hex("04 00 10") + SyncSafe(800) + audio, audio},
+        {"no ID3v2 tag: nothing removed, the ID3v1 record stays",
+         audio + ID3v1Record("S", "B", "", "", "", 0, 0), audio + ID3v1Record("S", "B", "", "", "", 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineOnFile f(c.file);
+        f.engine.EraseTag();
+        EXPECT_TRUE(SameBytes(f.Bytes(), c.expected));
+        EXPECT_EQ(f.events, std::vector<std::string>{"erase"}) << "fired also when nothing was removed";
+        EXPECT_EQ(f.engine.TagStart(), 0u);
+        EXPECT_EQ(f.engine.TagLength(), 0u);
+        EXPECT_EQ(f.engine.Header().FSize, -1);
+        EXPECT_EQ(f.Folder(), std::vector<std::string>{"song.mp3"});
+
+        // The removed tag's place is never acted on again: a second removal changes nothing, and
+        // a later write puts the tag in front of what is there.
+        f.engine.EraseTag();
+        EXPECT_TRUE(SameBytes(f.Bytes(), c.expected));
+        f.engine.SetTitle("Again");
+        f.engine.WriteTag();
+        const std::string bytes = f.Bytes();
+        EXPECT_TRUE(SameBytes(bytes.substr(f.engine.TagLength()), c.expected));
+        EXPECT_EQ(ReadBack(f.path).title, "Again");
+    }
+}
+
+TEST(WriteTag, InactiveEngineChangesNothingAndFiresNothing)
+{
+    TempDir dir;
+    const std::string path = dir / "song.mp3";
+    TempDir::WriteFile(path, kTagOf1000);
+    TID3Engine engine(nullptr);
+    engine.SetFileName(path);
+    bool fired = false;
+    engine.OnWriteTag = engine.OnEraseTag = [&](TID3Engine*) { fired = true; };
+    engine.WriteTag();
+    engine.EraseTag();
+    engine.SaveTag();
+    engine.RemoveTag();
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(SameBytes(TempDir::ReadFile(path), kTagOf1000));
+}
+
+TEST(WriteTag, EventsComeAfterTheRecordIsWritten)
+{
+    EngineOnFile f(kTagOf1000 + Audio(300));
+    f.engine.WriteID3V1 = true;
+    f.engine.SetTitle("Song");
+    std::string seen;
+    f.engine.OnWriteTag = [&](TID3Engine*) { seen = f.Bytes(); };
+    f.engine.WriteTag();
+    ASSERT_GE(seen.size(), 128u);
+    EXPECT_EQ(seen.substr(seen.size() - 128, 3), "TAG");
+    EXPECT_TRUE(f.engine.Active());
+    f.engine.ReadTag();
+    EXPECT_EQ(f.engine.Title(), "Song") << "the engine reads its file again afterwards";
+}
+
+TEST(WriteTag, RoundTripsKeepEveryFrameThatWasNotChanged)
+{
+    struct Case {
+        const char* file;
+        int versionWritten;
+    };
+    const Case cases[] = {
+        {"v22_latin1.mp3", 4},
+        {"v22_unsynchronised.mp3", 4},
+        {"v23_latin1.mp3", 3},
+        {"v23_utf16.mp3", 3},
+        {"v23_compressed_artist.mp3", 3},
+        {"v23_unsynchronised.mp3", 3},
+        {"v24_utf16.mp3", 4},
+        {"v24_data_length_indicator.mp3", 4},
+        {"v24_footer_after_padding.mp3", 4},
+        {"v24_unsynchronised_frames.mp3", 4},
+        {"v24_extended_header_crc.mp3", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EngineOnFile f(TempDir::ReadFile(FixturePath(c.file)));
+        const std::uint32_t oldLength = f.engine.TagLength();
+        const std::string audio = f.Bytes().substr(oldLength);
+        std::vector<std::pair<std::string, std::string>> before;
+        for (int i = 0; i < f.engine.Frames().Count(); ++i) {
+            TID3Frames_Item* frame = f.engine.Frames().GetItem(i);
+            before.emplace_back(frame->Name(), Contents(frame->Data()));
+        }
+        f.engine.SetArtist("New Artist");
+        f.engine.SetTitle("New Title");
+        f.engine.WriteTag();
+
+        const std::string bytes = f.Bytes();
+        EXPECT_EQ(static_cast<int>(bytes[3]), c.versionWritten);
+        EXPECT_EQ(bytes[5] & 0x80, 0) << "written without unsynchronisation, so without its flag";
+        EXPECT_TRUE(SameBytes(bytes.substr(f.engine.TagLength()), audio));
+        TID3Engine back(nullptr);
+        back.SetFileName(f.path);
+        back.SetActive(true);
+        EXPECT_EQ(back.Artist(), "New Artist");
+        EXPECT_EQ(back.Title(), "New Title");
+        ASSERT_EQ(back.Frames().Count(), static_cast<int>(before.size()));
+        for (int i = 0; i < back.Frames().Count(); ++i) {
+            TID3Frames_Item* frame = back.Frames().GetItem(i);
+            EXPECT_EQ(frame->Name(), before[i].first);
+            if (frame->Name() != "TPE1" && frame->Name() != "TIT2") {
+                EXPECT_EQ(ToHex(Contents(frame->Data())), ToHex(before[i].second)) << frame->Name();
+            }
+        }
+    }
+}
+
+// A write that fails part way leaves the file as it was: in place the old tag's bytes are put
+// back, otherwise the new file never takes the old one's place.
+TEST(WriteFault, FailureAtAnyBlockLeavesTheFileAsItWas)
+{
+    // A large picture makes the tag several blocks long, the audio many more.
+    const std::string picture = Frame("APIC", std::string(150000, 'p'));
+    const std::string original = Tag(Frame("TPE1", TextBody("Band")) + picture, 100) + Audio(400000);
+    struct Case {
+        const char* name;
+        std::function<void(TID3Engine&)> change;
+    };
+    const Case cases[] = {
+        {"in place",
+         [](TID3Engine& e) {
+             e.SetArtist("Bend");
+             e.WriteTag();
+         }},
+        {"growing",
+         [](TID3Engine& e) {
+             e.SetArtist(std::string(500, 'B'));
+             e.WriteTag();
+         }},
+        {"removal", [](TID3Engine& e) { e.EraseTag(); }},
+    };
+    for (const Case& c : cases) {
+        for (std::int64_t failAt : {0, 1, 64 * 1024, 200000, 500000}) {
+            SCOPED_TRACE(std::string(c.name) + ", failing at byte " + std::to_string(failAt));
+            EngineOnFile f(original);
+            std::int64_t reached = 0;
+            f.engine.BeforeWriteBlock = [&](std::int64_t written) {
+                reached = written;
+                if (written >= failAt)
+                    throw EWriteError("Stream write error");
+            };
+            try {
+                c.change(f.engine);
+            } catch (const EWriteError&) {
+            }
+            if (reached < failAt)
+                continue; // this operation writes fewer bytes
+            EXPECT_TRUE(SameBytes(f.Bytes(), original)) << "the file is as it was";
+            EXPECT_EQ(f.events.size(), 0u) << "no event after a failure";
+            EXPECT_EQ(f.Folder(), std::vector<std::string>{"song.mp3"}) << "no new file left behind";
+            EXPECT_TRUE(f.engine.Active());
+            f.engine.ReadTag();
+            EXPECT_EQ(f.engine.Artist(), "Band");
+
+            // The same change goes through once the device works again.
+            f.engine.BeforeWriteBlock = nullptr;
+            c.change(f.engine);
+            EXPECT_FALSE(f.Bytes() == original);
+        }
+    }
+}
+
+#ifdef _WIN32
+TEST(WriteFault, ReadOnlyFileRaisesTheOpenErrorAndStaysUnchanged)
+{
+    EngineOnFile f(kTagOf1000 + Audio(100));
+    f.engine.SetActive(false);
+    SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_READONLY);
+    f.engine.SetActive(true);
+    for (bool grow : {false, true}) {
+        SCOPED_TRACE(grow ? "growing" : "in place");
+        f.engine.SetTitle(grow ? std::string(2000, 'x') : "x");
+        try {
+            f.engine.WriteTag();
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError& e) {
+            EXPECT_NE(std::string(e.what()).find("song.mp3"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(SameBytes(f.Bytes(), kTagOf1000 + Audio(100)));
+        EXPECT_TRUE(f.events.empty());
+    }
+    SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WriteFault, FileOpenedByAnotherProgramMeanwhileIsNotReplaced)
+{
+    // Another program opens the file while the new copy is being written: the swap is refused,
+    // the file stays whole and the new copy goes.
+    const std::string original = kTagOf1000 + Audio(300000);
+    for (bool removal : {false, true}) {
+        SCOPED_TRACE(removal ? "removal" : "growing");
+        EngineOnFile f(original);
+        std::unique_ptr<TFileStream> other;
+        f.engine.BeforeWriteBlock = [&](std::int64_t written) {
+            if (written > 0 && !other)
+                other = std::make_unique<TFileStream>(f.path, fmOpenRead | fmShareDenyNone);
+        };
+        try {
+            if (removal) {
+                f.engine.EraseTag();
+            } else {
+                f.engine.SetTitle(std::string(2000, 'x'));
+                f.engine.WriteTag();
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const EFCreateError& e) {
+            EXPECT_NE(std::string(e.what()).find("Cannot replace file \""), std::string::npos) << e.what();
+        }
+        ASSERT_TRUE(other);
+        other.reset();
+        EXPECT_TRUE(SameBytes(f.Bytes(), original));
+        EXPECT_EQ(f.Folder(), std::vector<std::string>{"song.mp3"});
+        EXPECT_TRUE(f.engine.Active());
+        EXPECT_TRUE(f.events.empty());
+    }
+}
+
+TEST(WriteTag, ReplacedFileKeepsItsAttributes)
+{
+    EngineOnFile f(kTagOf1000 + Audio(100));
+    SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    f.engine.SetTitle(std::string(2000, 'x'));
+    f.engine.WriteTag();
+    EXPECT_EQ(GetFileAttributesA(f.path.c_str()),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#endif
