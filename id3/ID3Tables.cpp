@@ -247,14 +247,16 @@ std::string PictureMimeType(const std::uint8_t* format)
 
 bool ConvertVersion2Body(const char* id3, TMemoryStream& body)
 {
-    const std::string bytes(reinterpret_cast<const char*>(body.Memory()), static_cast<std::size_t>(body.GetSize()));
+    const std::string bytes(reinterpret_cast<const char*>(body.Memory()),
+                            static_cast<std::size_t>(body.GetSize()));
     std::string converted;
     if (std::memcmp(id3, "PIC", 3) == 0) {
         // Encoding, three-letter image format, picture type, description, data: the format becomes
         // a MIME type ended by a zero byte.
         if (bytes.size() < 5)
             return false;
-        converted = bytes.substr(0, 1) + PictureMimeType(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 1) +
+        converted = bytes.substr(0, 1) +
+                    PictureMimeType(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 1) +
                     std::string(1, '\0') + bytes.substr(4);
     } else if (std::memcmp(id3, "LNK", 3) == 0) {
         // The linked frame's ID grows to four characters; a link to a frame without a later

@@ -335,18 +335,20 @@ TEST(FramesRead, Version2FramesWhoseBodiesChangedAreConverted)
         std::string body;
     };
     const Case cases[] = {
-        {"JPG picture", Version2Frame("PIC", Hex("00") + "JPG" + Hex("03") + "cover" + Hex("00") + jpeg), "APIC",
-         Hex("00") + "image/jpeg" + Hex("00 03") + "cover" + Hex("00") + jpeg},
+        {"JPG picture", Version2Frame("PIC", Hex("00") + "JPG" + Hex("03") + "cover" + Hex("00") + jpeg),
+         "APIC", Hex("00") + "image/jpeg" + Hex("00 03") + "cover" + Hex("00") + jpeg},
         {"PNG picture, UTF-16 description",
          Version2Frame("PIC", Hex("01") + "PNG" + Hex("04 FF FE 63 00 00 00") + jpeg), "APIC",
          Hex("01") + "image/png" + Hex("00 04 FF FE 63 00 00 00") + jpeg},
-        {"other format in lower case", Version2Frame("PIC", Hex("00") + "Gif" + Hex("00 00") + "GIF89a"), "APIC",
-         Hex("00") + "image/gif" + Hex("00 00 00") + "GIF89a"},
+        {"other format in lower case", Version2Frame("PIC", Hex("00") + "Gif" + Hex("00 00") + "GIF89a"),
+         "APIC", Hex("00") + "image/gif" + Hex("00 00 00") + "GIF89a"},
         {"picture too short to carry", Version2Frame("PIC", Hex("00") + "JP"), nullptr, ""},
         {"link to a text frame", Version2Frame("LNK", "TT2http://x" + Hex("00") + "id"), "LINK",
          "TIT2http://x" + Hex("00") + "id"},
-        {"link to a frame without an equivalent", Version2Frame("LNK", "CRMhttp://x" + Hex("00")), nullptr, ""},
-        {"encrypted meta frame has no equivalent", Version2Frame("CRM", "owner" + Hex("00") + "x"), nullptr, ""},
+        {"link to a frame without an equivalent", Version2Frame("LNK", "CRMhttp://x" + Hex("00")), nullptr,
+         ""},
+        {"encrypted meta frame has no equivalent", Version2Frame("CRM", "owner" + Hex("00") + "x"), nullptr,
+         ""},
         {"sort order common in files", Version2Frame("TSP", TextBody("Beatles, The")), "TSOP",
          TextBody("Beatles, The")},
     };
