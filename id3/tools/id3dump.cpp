@@ -1,6 +1,9 @@
 // id3dump: prints what the tag engine reads from each file named on the command line, one block
 // of "Name=value" lines per file followed by a blank line. "-s" searches the whole file for a
-// tag that does not start at offset 0. Exit code 1 when any file gave an error, 2 on bad usage.
+// tag that does not start at offset 0. "-w ARTIST TITLE" first sets the artist and the title and
+// writes the tag back ("-1" with it writes the ID3v1 record too), "-e" first erases the tag; the
+// block then shows the file as read again. Exit code 1 when any file gave an error, 2 on bad
+// usage.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -52,13 +55,29 @@ void Dump(TID3Engine& engine)
 int main(int argc, char** argv)
 {
     bool fullSeek = false;
+    bool erase = false;
+    bool write = false;
+    bool withID3v1 = false;
+    std::string artist, title;
     int first = 1;
-    if (first < argc && std::string(argv[first]) == "-s") {
-        fullSeek = true;
-        ++first;
+    for (; first < argc && argv[first][0] == '-'; ++first) {
+        const std::string option = argv[first];
+        if (option == "-s") {
+            fullSeek = true;
+        } else if (option == "-e") {
+            erase = true;
+        } else if (option == "-1") {
+            withID3v1 = true;
+        } else if (option == "-w" && first + 2 < argc) {
+            write = true;
+            artist = argv[++first];
+            title = argv[++first];
+        } else {
+            break;
+        }
     }
-    if (first >= argc) {
-        std::fprintf(stderr, "usage: id3dump [-s] file...\n");
+    if (first >= argc || (erase && write)) {
+        std::fprintf(stderr, "usage: id3dump [-s] [-w ARTIST TITLE [-1] | -e] file...\n");
         return 2;
     }
     int status = 0;
@@ -69,6 +88,16 @@ int main(int argc, char** argv)
             engine.FullID3TagSeek = fullSeek;
             engine.SetFileName(argv[i]);
             engine.SetActive(true);
+            if (write) {
+                engine.SetArtist(artist);
+                engine.SetTitle(title);
+                engine.WriteID3V1 = withID3v1;
+                engine.WriteTag();
+            } else if (erase) {
+                engine.EraseTag();
+            }
+            if (write || erase)
+                engine.ReadTag();
             Dump(engine);
         } catch (const std::exception& e) {
             Line("Error", e.what());
