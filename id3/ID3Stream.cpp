@@ -117,12 +117,11 @@ bool ReadExact(TStream& stream, void* buffer, std::int32_t count)
 
 std::uint64_t DecodeSyncSafe(const std::uint8_t* bytes, std::uint8_t count)
 {
-    std::uint8_t value[8] = {};
-    count = std::min<std::uint8_t>(count, 8);
-    std::copy_n(bytes, count, value);
-    ReverseBytes(value, count);
-    SyncSafeConvert(value, count, true);
-    return LittleEndianValue(value, count);
+    // Seven bits per byte, most significant first; bit 7 is ignored.
+    std::uint64_t value = 0;
+    for (int i = 0; i < count && i < 8; ++i)
+        value = value << 7 | (bytes[i] & 0x7F);
+    return value;
 }
 
 bool ReadSyncSafe(TStream& stream, std::uint8_t count, std::uint64_t& value)
@@ -138,6 +137,7 @@ bool ReadSyncSafe(TStream& stream, std::uint8_t count, std::uint64_t& value)
 void WriteSyncSafe(TStream& stream, std::uint64_t value, std::uint8_t count)
 {
     std::uint8_t bytes[8] = {};
+    count = std::min<std::uint8_t>(count, sizeof bytes);
     StoreLittleEndian(bytes, count, value);
     SyncSafeConvert(bytes, count, false);
     ReverseBytes(bytes, count);
