@@ -22,40 +22,6 @@
 
 using namespace id3test;
 
-namespace
-{
-
-// A file in a fresh folder and an engine on it.
-struct EngineOnFile {
-    TempDir dir;
-    std::string path = dir / "song.mp3";
-    TID3Engine engine{nullptr};
-    std::vector<std::string> events;
-
-    explicit EngineOnFile(const std::string& bytes, bool fullSeek = false)
-    {
-        TempDir::WriteFile(path, bytes);
-        engine.FullID3TagSeek = fullSeek;
-        engine.SetFileName(path);
-        engine.OnReadTag = [this](TID3Engine* sender) { Record("read", sender); };
-        engine.OnFileOpen = [this](TID3Engine* sender) { Record("open", sender); };
-        engine.OnFileClose = [this](TID3Engine* sender) { Record("close", sender); };
-    }
-    void Record(const char* what, TID3Engine* sender)
-    {
-        events.push_back(sender == &engine ? what : "wrong sender");
-    }
-    std::string Events() const
-    {
-        std::string all;
-        for (const auto& e : events)
-            all += (all.empty() ? "" : ",") + e;
-        return all;
-    }
-};
-
-} // namespace
-
 TEST(Engine, StartsInactiveAndEmpty)
 {
     TID3Engine engine(nullptr);

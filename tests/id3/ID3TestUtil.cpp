@@ -170,6 +170,31 @@ TempFolderOverride::~TempFolderOverride()
 #endif
 }
 
+EngineOnFile::EngineOnFile(const std::string& bytes, bool fullSeek)
+{
+    TempDir::WriteFile(path, bytes);
+    engine.FullID3TagSeek = fullSeek;
+    engine.SetFileName(path);
+    engine.OnReadTag = [this](TID3Engine* sender) { Record("read", sender); };
+    engine.OnFileOpen = [this](TID3Engine* sender) { Record("open", sender); };
+    engine.OnFileClose = [this](TID3Engine* sender) { Record("close", sender); };
+    engine.OnWriteTag = [this](TID3Engine* sender) { Record("write", sender); };
+    engine.OnEraseTag = [this](TID3Engine* sender) { Record("erase", sender); };
+}
+
+std::string EngineOnFile::Events() const
+{
+    std::string all;
+    for (const auto& e : events)
+        all += (all.empty() ? "" : ",") + e;
+    return all;
+}
+
+void EngineOnFile::Record(const char* what, TID3Engine* sender)
+{
+    events.push_back(sender == &engine ? what : "wrong sender");
+}
+
 std::vector<std::string> FilesIn(const std::string& folder)
 {
     return TempDir::Entries(folder);

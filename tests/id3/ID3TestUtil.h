@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ID3Engine.h"
 #include "Streams.h"
+#include "TempDir.h"
 
 namespace id3test
 {
@@ -49,6 +51,23 @@ class TempFolderOverride
   private:
     bool FHad;
     std::string FOld;
+};
+
+// A file in a fresh folder and an inactive engine on it, recording the engine's events in order
+// ("read", "open", "close", "write", "erase").
+struct EngineOnFile {
+    TempDir dir;
+    std::string path = dir / "song.mp3";
+    TID3Engine engine{nullptr};
+    std::vector<std::string> events;
+
+    explicit EngineOnFile(const std::string& bytes, bool fullSeek = false);
+    // The events so far, separated by commas.
+    std::string Events() const;
+    std::string Bytes() const { return TempDir::ReadFile(path); }
+
+  private:
+    void Record(const char* what, TID3Engine* sender);
 };
 
 // Names of the entries in a folder ("." and ".." left out).

@@ -25,23 +25,13 @@ std::string FixturePath(const std::string& name)
     return std::string(ID3_FIXTURE_DIR) + "/" + name;
 }
 
-// A file in a fresh folder and an engine on it, recording its write and erase events.
-struct EngineOnFile {
-    TempDir dir;
-    std::string path = dir / "song.mp3";
-    TID3Engine engine{nullptr};
-    std::vector<std::string> events;
-
-    explicit EngineOnFile(const std::string& bytes, bool fullSeek = false)
+// An engine on a file in a fresh folder, open; the events of the opening are forgotten.
+struct OpenedFile : EngineOnFile {
+    explicit OpenedFile(const std::string& bytes, bool fullSeek = false) : EngineOnFile(bytes, fullSeek)
     {
-        TempDir::WriteFile(path, bytes);
-        engine.FullID3TagSeek = fullSeek;
-        engine.SetFileName(path);
-        engine.OnWriteTag = [this](TID3Engine*) { events.push_back("write"); };
-        engine.OnEraseTag = [this](TID3Engine*) { events.push_back("erase"); };
         engine.SetActive(true);
+        events.clear();
     }
-    std::string Bytes() const { return TempDir::ReadFile(path); }
     // The entries of the folder: only the file, no new copy left behind. (Wine's replace call,
     // when it refuses, leaves an empty file of its own, "rf" + digits + ".tmp"; Windows' does not.)
     std::vector<std::string> Folder() const
@@ -113,7 +103,7 @@ TEST(WriteTag, InPlaceOrGrowingByWhatFits)
     const std::string audio = Audio(3000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineOnFile f(kTagOf1000 + audio);
+        OpenedFile f(kTagOf1000 + audio);
         f.engine.Frames().GetItem(0)->SetAsText(std::string(889, 'T'));
         f.engine.SetPadding(c.padding);
         if (c.padding == 0)
@@ -141,7 +131,7 @@ TEST(WriteTag, InPlaceOrGrowingByWhatFits)
 TEST(WriteTag, ID3v1OnlyFileGainsATagAndKeepsOneRecord)
 {
     const std::string audio = Audio(2000);
-    EngineOnFile f(audio + ID3v1Record("Song", "Band", "Disc", "1999", "", 3, 17));
+    OpenedFile f(audio + ID3v1Record("Song", "Band", "Disc", "1999", "", 3, 17));
     ASSERT_EQ(f.engine.Padding(), 250);
     f.engine.WriteID3V1 = true;
     f.engine.SetArtist("Other Band");
@@ -166,7 +156,7 @@ TEST(WriteTag, FooterCarriesTheHeadersSize)
         const std::string frames = Frame("TIT2", TextBody("Song"));
         const std::string tag =
             hadFooter ? Tag(frames, 0, 4, 0x10) + "3DI" + Hex("04 00 10") + SyncSafe(15) : Tag(frames, 5);
-        EngineOnFile f(tag + Audio(500));
+        OpenedFile f(tag + Audio(500));
         f.engine.Header().FooterPresent = true;
         f.engine.WriteTag();
         const std::string bytes = f.Bytes();
@@ -207,7 +197,7 @@ TEST(WriteTag, TagFoundFurtherIntoTheFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineOnFile f(before + tag + after, true);
+        OpenedFile f(before + tag + after, true);
         ASSERT_EQ(f.engine.TagStart(), 5000u);
         c.change(f.engine);
         EXPECT_TRUE(SameBytes(f.Bytes(), c.expected));
@@ -232,7 +222,7 @@ TEST(EraseTag, CutsTheTagOutAndForgetsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineOnFile f(c.file);
+        OpenedFile f(c.file);
         f.engine.EraseTag();
         EXPECT_TRUE(SameBytes(f.Bytes(), c.expected));
         EXPECT_EQ(f.events, std::vector<std::string>{"erase"}) << "fired also when nothing was removed";
@@ -272,7 +262,7 @@ TEST(WriteTag, InactiveEngineChangesNothingAndFiresNothing)
 
 TEST(WriteTag, EventsComeAfterTheRecordIsWritten)
 {
-    EngineOnFile f(kTagOf1000 + Audio(300));
+    OpenedFile f(kTagOf1000 + Audio(300));
     f.engine.WriteID3V1 = true;
     f.engine.SetTitle("Song");
     std::string seen;
@@ -306,7 +296,7 @@ TEST(WriteTag, RoundTripsKeepEveryFrameThatWasNotChanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        EngineOnFile f(TempDir::ReadFile(FixturePath(c.file)));
+        OpenedFile f(TempDir::ReadFile(FixturePath(c.file)));
         const std::uint32_t oldLength = f.engine.TagLength();
         const std::string audio = f.Bytes().substr(oldLength);
         std::vector<std::pair<std::string, std::string>> before;
@@ -365,7 +355,7 @@ TEST(WriteFault, FailureAtAnyBlockLeavesTheFileAsItWas)
     for (const Case& c : cases) {
         for (std::int64_t failAt : {0, 1, 64 * 1024, 200000, 500000}) {
             SCOPED_TRACE(std::string(c.name) + ", failing at byte " + std::to_string(failAt));
-            EngineOnFile f(original);
+            OpenedFile f(original);
             std::int64_t reached = 0;
             f.engine.BeforeWriteBlock = [&](std::int64_t written) {
                 reached = written;
@@ -396,10 +386,11 @@ TEST(WriteFault, FailureAtAnyBlockLeavesTheFileAsItWas)
 #ifdef _WIN32
 TEST(WriteFault, ReadOnlyFileRaisesTheOpenErrorAndStaysUnchanged)
 {
-    EngineOnFile f(kTagOf1000 + Audio(100));
+    OpenedFile f(kTagOf1000 + Audio(100));
     f.engine.SetActive(false);
     SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_READONLY);
     f.engine.SetActive(true);
+    f.events.clear();
     for (bool grow : {false, true}) {
         SCOPED_TRACE(grow ? "growing" : "in place");
         f.engine.SetTitle(grow ? std::string(2000, 'x') : "x");
@@ -422,7 +413,7 @@ TEST(WriteFault, FileOpenedByAnotherProgramMeanwhileIsNotReplaced)
     const std::string original = kTagOf1000 + Audio(300000);
     for (bool removal : {false, true}) {
         SCOPED_TRACE(removal ? "removal" : "growing");
-        EngineOnFile f(original);
+        OpenedFile f(original);
         std::unique_ptr<TFileStream> other;
         f.engine.BeforeWriteBlock = [&](std::int64_t written) {
             if (written > 0 && !other)
@@ -450,7 +441,7 @@ TEST(WriteFault, FileOpenedByAnotherProgramMeanwhileIsNotReplaced)
 
 TEST(WriteTag, ReplacedFileKeepsItsAttributes)
 {
-    EngineOnFile f(kTagOf1000 + Audio(100));
+    OpenedFile f(kTagOf1000 + Audio(100));
     SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
     f.engine.SetTitle(std::string(2000, 'x'));
     f.engine.WriteTag();
