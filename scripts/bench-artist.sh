@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures how fast artist keys are made and compared with folder names: an optimised native build
-# without sanitizers in build/bench, then Google Benchmark's figures and one line per routine.
+# without sanitizers in build/bench, then Google Benchmark's figures and one line per routine, each
+# next to its budget where it has one.
 set -eo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,9 +14,20 @@ cmake --build "$build" -j 8 --target artist_bench
 
 python3 - "$build/artist_bench.json" <<'PY'
 import json, sys
+budget = 50e6  # comparisons per second, as the sort makes them
+lines = {
+    "BM_ComparePreparedTexts": ("ComparePercentage, prepared texts (as the sort)", "comparisons", budget),
+    "BM_ComparePercentage": ("ComparePercentage, plain wide strings", "comparisons", None),
+    "BM_NormalizeArtist": ("NormalizeArtist", "keys", None),
+}
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
-    if "comparisons" in run:
-        print(f"ComparePercentage: {run['comparisons']:,.0f} comparisons per second")
-    if "keys" in run:
-        print(f"NormalizeArtist: {run['keys']:,.0f} keys per second")
+    name = run["name"].split("/")[0]
+    if name not in lines:
+        continue
+    label, counter, floor = lines[name]
+    rate = run[counter]
+    verdict = ""
+    if floor:
+        verdict = f"   budget >= {floor:,.0f}: {'held' if rate >= floor else 'NOT held'}"
+    print(f"{label:50} {rate:>14,.0f} {counter} per second{verdict}")
 PY

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 static_assert(std::numeric_limits<long double>::digits == 64,
@@ -132,18 +133,27 @@ class ExtendedArithmeticScope
     bool changed_;
 };
 
-// A text as the comparison sees it: upper-cased and without its first blank.
-class ComparedText
+// ---- Compared texts ---------------------------------------------------------------------------
+
+// A text as the comparison sees it: upper-cased, its first blank left out.
+class ComparedForm
 {
   public:
-    explicit ComparedText(std::wstring_view text) : text_(text), blank_(text.find(L' ')) {}
-    std::size_t size() const { return blank_ == std::wstring_view::npos ? text_.size() : text_.size() - 1; }
+    explicit ComparedForm(std::wstring_view text) : text_(text), blank_(text.find(L' ')) {}
+    std::size_t Size() const { return blank_ == std::wstring_view::npos ? text_.size() : text_.size() - 1; }
 
-    // Copies the first `count` characters to `out`.
-    void CopyPrefix(wchar_t* out, std::size_t count) const
+    // Writes the Size() characters to out[1..], with one guard character before and after them, so
+    // that the neighbour test may read one place beyond either end without a bounds test; what the
+    // guards hold never counts.
+    void Write(wchar_t* out) const
     {
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = UpperAscii(text_[i < blank_ ? i : i + 1]);
+        const std::size_t head = blank_ == std::wstring_view::npos ? text_.size() : blank_;
+        out[0] = 0;
+        for (std::size_t i = 0; i < head; ++i)
+            out[i + 1] = UpperAscii(text_[i]);
+        for (std::size_t i = head + 1; i < text_.size(); ++i)
+            out[i] = UpperAscii(text_[i]);
+        out[Size() + 1] = 0;
     }
 
   private:
@@ -151,73 +161,121 @@ class ComparedText
     std::size_t blank_;
 };
 
-// The first characters of a compared text, on the stack for texts of usual length so that a
-// comparison allocates nothing.
-class ComparedPrefix
+// A text compared once, written on the stack (or the heap when it is long) for that comparison.
+class ScratchText
 {
   public:
-    ComparedPrefix(const ComparedText& text, std::size_t count)
+    explicit ScratchText(std::wstring_view text)
     {
+        const ComparedForm form(text);
+        size_ = form.Size();
         wchar_t* out = inline_;
-        if (count > kInlineLength) {
-            spill_.resize(count);
-            out = spill_.data();
+        if (size_ + 2 > kInlineLength) {
+            spill_ = std::make_unique<wchar_t[]>(size_ + 2);
+            out = spill_.get();
         }
-        text.CopyPrefix(out, count);
-        chars_ = out;
+        form.Write(out);
+        chars_ = out + 1;
     }
-    ComparedPrefix(const ComparedPrefix&) = delete;
-    ComparedPrefix& operator=(const ComparedPrefix&) = delete;
-    const wchar_t* chars() const { return chars_; }
+    ScratchText(const ScratchText&) = delete;
+    ScratchText& operator=(const ScratchText&) = delete;
+    const wchar_t* Chars() const { return chars_; }
+    std::size_t Size() const { return size_; }
 
   private:
-    static constexpr std::size_t kInlineLength = 128;
+    static constexpr std::size_t kInlineLength = 64;
     wchar_t inline_[kInlineLength];
-    std::wstring spill_;
+    std::unique_ptr<wchar_t[]> spill_;
+    std::size_t size_;
     const wchar_t* chars_;
 };
 
-// The comparison proper on the first m characters of both texts, d being the difference of their
-// lengths. Kept out of line so that none of its arithmetic can be moved across the control-word
-// changes around the call.
-__attribute__((noinline)) double PercentageInExtendedScope(const wchar_t* left, const wchar_t* right,
+// ---- Comparison -------------------------------------------------------------------------------
+
+// The percentage of a whole-number sum (no neighbour credit, d already taken off). Out of line, as
+// is the loop below, so that none of its arithmetic can be moved across the control-word changes
+// around the call.
+__attribute__((noinline)) double WholeSumInExtendedScope(std::size_t sum, std::size_t m)
+{
+    return StoreAsDouble(static_cast<long double>(sum) / static_cast<long double>(m) * 100.0L);
+}
+
+double WholeSumPercentage(std::size_t sum, std::size_t m)
+{
+    ExtendedArithmeticScope extended;
+    return WholeSumInExtendedScope(sum, m);
+}
+
+// The comparison in order, for a pair that earned at least one neighbour credit (which only
+// positions 1 to m - 2 can earn). Until the first one the sum is a whole number, and adding 1 to it
+// is exact in any precision, so it is counted; from there on every step adds in extended precision
+// to the stored double and rounds back to double, and the rounding of each step decides results
+// that lie on a user's threshold. The sum lives in memory as a double, so each step is one load, one
+// addition and one store.
+__attribute__((noinline)) double OrderedSumInExtendedScope(const wchar_t* left, const wchar_t* right,
                                                            std::size_t m, std::size_t d)
 {
-    enum class Credit { None, Match, Neighbour };
-    const auto creditAt = [&](std::size_t i) {
+    std::size_t matches = left[0] == right[0];
+    std::size_t i = 1;
+    for (;; ++i) {
         const wchar_t c = left[i];
-        if (c == right[i])
-            return Credit::Match;
-        // Neighbours are only looked at inside the shorter length, even when the right text is
-        // longer.
-        if (i >= 1 && i + 2 <= m && (c == right[i + 1] || c == right[i - 1]))
-            return Credit::Neighbour;
-        return Credit::None;
-    };
-
-    // Until the first neighbour credit the sum is a whole number, and adding 1 to it is exact in
-    // any precision: count instead of going through the FPU.
-    std::size_t i = 0;
-    std::size_t matches = 0;
-    for (Credit credit; i < m && (credit = creditAt(i)) != Credit::Neighbour; ++i) {
-        if (credit == Credit::Match)
-            ++matches;
+        const bool match = c == right[i];
+        if (!match && (c == right[i + 1] || c == right[i - 1]))
+            break;
+        matches += match;
     }
-    // From there on every step adds in extended precision to the stored double and rounds back to
-    // double; the rounding of each step decides results that lie on a user's threshold.
-    double sum = static_cast<double>(matches);
-    for (; i < m; ++i) {
-        const Credit credit = creditAt(i);
-        if (credit == Credit::Match)
-            sum = StoreAsDouble(sum + 1.0L);
-        else if (credit == Credit::Neighbour)
-            sum = StoreAsDouble(sum + kNeighbourCredit);
+    volatile double sum = static_cast<long double>(matches) + kNeighbourCredit;
+    for (++i; i + 1 < m; ++i) {
+        const wchar_t c = left[i];
+        const bool match = c == right[i];
+        const bool neighbour = (c == right[i + 1]) | (c == right[i - 1]);
+        if (match | neighbour)
+            sum = sum + (match ? 1.0L : kNeighbourCredit);
     }
+    if (i < m && left[i] == right[i])
+        sum = sum + 1.0L;
     if (static_cast<long double>(d) >= static_cast<long double>(sum))
-        sum = 0;
-    else
-        sum = StoreAsDouble(sum - static_cast<long double>(d));
+        return 0;
+    sum = sum - static_cast<long double>(d);
     return StoreAsDouble(static_cast<long double>(sum) / static_cast<long double>(m) * 100.0L);
+}
+
+double OrderedSumPercentage(const wchar_t* left, const wchar_t* right, std::size_t m, std::size_t d)
+{
+    ExtendedArithmeticScope extended;
+    return OrderedSumInExtendedScope(left, right, m, d);
+}
+
+// Both texts as compared, each readable one place beyond either end (see ComparedForm::Write).
+double Percentage(const wchar_t* left, std::size_t leftSize, const wchar_t* right, std::size_t rightSize)
+{
+    const std::size_t m = leftSize < rightSize ? leftSize : rightSize;
+    const std::size_t d = leftSize < rightSize ? rightSize - leftSize : leftSize - rightSize;
+    // No position earns more than 1, so the sum never exceeds the number of positions that earn
+    // something; when that number is not above d, the result is 0 (exactly as computed: 0 / m * 100).
+    // With d >= m, m = 0 included, that is known before looking at a character.
+    if (d >= m)
+        return 0;
+
+    // First count what the positions earn, in any order and without the FPU: most pairs end here.
+    // The loop has no branch, which lets the compiler run it on several positions at once. The first
+    // and the last position of the shorter length m have no neighbour test, also when the right text
+    // is longer.
+    std::size_t matches = left[0] == right[0];
+    if (m >= 2)
+        matches += left[m - 1] == right[m - 1];
+    std::size_t neighbours = 0;
+    for (std::size_t i = 1; i + 1 < m; ++i) {
+        const wchar_t c = left[i];
+        const bool match = c == right[i];
+        matches += match;
+        neighbours += (!match) & ((c == right[i + 1]) | (c == right[i - 1]));
+    }
+    if (matches + neighbours <= d)
+        return 0;
+    if (neighbours == 0)
+        return WholeSumPercentage(matches - d, m);
+    return OrderedSumPercentage(left, right, m, d);
 }
 
 } // namespace
@@ -242,20 +300,23 @@ std::wstring NormalizeArtist(std::wstring_view text)
     return key;
 }
 
+TComparedText::TComparedText(std::wstring_view text)
+{
+    const ComparedForm form(text);
+    FChars.resize(form.Size() + 2);
+    form.Write(FChars.data());
+}
+
 double ComparePercentage(std::wstring_view a, std::wstring_view b)
 {
-    const ComparedText textA(a);
-    const ComparedText textB(b);
-    const std::size_t m = textA.size() < textB.size() ? textA.size() : textB.size();
-    const std::size_t d =
-        textA.size() < textB.size() ? textB.size() - textA.size() : textA.size() - textB.size();
-    if (m == 0)
-        return 0;
-    // Neither the comparison nor the neighbour test reaches beyond the shorter length.
-    const ComparedPrefix left(textA, m);
-    const ComparedPrefix right(textB, m);
-    ExtendedArithmeticScope extended;
-    return PercentageInExtendedScope(left.chars(), right.chars(), m, d);
+    const ScratchText left(a);
+    const ScratchText right(b);
+    return Percentage(left.Chars(), left.Size(), right.Chars(), right.Size());
+}
+
+double ComparePercentage(const TComparedText& a, const TComparedText& b)
+{
+    return Percentage(a.FChars.data() + 1, a.FChars.size() - 2, b.FChars.data() + 1, b.FChars.size() - 2);
 }
 
 bool EnsureExtendedPrecision()

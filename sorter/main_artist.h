@@ -17,6 +17,24 @@ std::wstring NormalizeArtist(std::wstring_view text);
 // whatever precision the caller left the FPU in.
 double ComparePercentage(std::wstring_view a, std::wstring_view b);
 
+// A text as ComparePercentage sees it: ASCII letters upper-cased, the first blank removed. The sort
+// prepares every key and folder name once instead of once per comparison.
+class TComparedText
+{
+  public:
+    TComparedText() : TComparedText(std::wstring_view()) {}
+    explicit TComparedText(std::wstring_view text);
+    std::wstring_view Chars() const { return std::wstring_view(FChars).substr(1, FChars.size() - 2); }
+
+  private:
+    friend double ComparePercentage(const TComparedText& a, const TComparedText& b);
+    // The characters between two guards, which the comparison may read past either end.
+    std::wstring FChars;
+};
+
+// The same percentage as ComparePercentage(a, b) of the texts a and b were prepared from.
+double ComparePercentage(const TComparedText& a, const TComparedText& b);
+
 // Sets the x87 precision control to 64-bit significands (extended) when the runtime left it at 53 or
 // 24 bits; true when it had to change it. Called once at program start.
 bool EnsureExtendedPrecision();

@@ -95,10 +95,13 @@ bool NamesMp3File(const std::wstring& name)
     return upper.find(L".MP3") != std::wstring::npos;
 }
 
-TPlanMatcher::TPlanMatcher(std::vector<std::wstring> captions, std::vector<std::wstring> firstCells)
-    : FCaptions(std::move(captions)), FFirstCells(std::move(firstCells))
+TPlanMatcher::TPlanMatcher(std::vector<std::wstring> captions, const std::vector<std::wstring>& firstCells)
+    : FCaptions(std::move(captions))
 {
-    FFirstCells.resize(FCaptions.size());
+    FFirstCells.reserve(FCaptions.size());
+    for (std::size_t i = 0; i < FCaptions.size(); ++i)
+        FFirstCells.emplace_back(i < firstCells.size() ? std::wstring_view(firstCells[i])
+                                                       : std::wstring_view());
     FBelowRoot.resize(FCaptions.size());
     FSameTexts.assign(FCaptions.size(), 0);
     FValues.assign(FCaptions.size(), 0.0);
@@ -112,8 +115,8 @@ void TPlanMatcher::SetRoot(const std::wstring& root)
     FRoot = root;
     FRootSet = true;
     for (std::size_t i = 0; i < FCaptions.size(); ++i) {
-        FBelowRoot[i] = BelowRoot(FCaptions[i], FRoot);
-        FSameTexts[i] = FBelowRoot[i] == FFirstCells[i];
+        FBelowRoot[i] = TComparedText(BelowRoot(FCaptions[i], FRoot));
+        FSameTexts[i] = FBelowRoot[i].Chars() == FFirstCells[i].Chars();
     }
     // Values computed against the old paths no longer hold.
     FKnown.assign(FCaptions.size(), 0);
@@ -126,7 +129,7 @@ void TPlanMatcher::Pump(const TPlanHost& host)
         SetRoot(host.ReadRoot());
 }
 
-double TPlanMatcher::PlanValue(int folder, const std::wstring& key)
+double TPlanMatcher::PlanValue(int folder, const TComparedText& key)
 {
     const auto i = static_cast<std::size_t>(folder);
     if (!FKnown[i]) {
@@ -136,7 +139,7 @@ double TPlanMatcher::PlanValue(int folder, const std::wstring& key)
     return FValues[i];
 }
 
-bool TPlanMatcher::ProposalHolds(const std::wstring& name, bool nameIsKey, const TPlanHost& host)
+bool TPlanMatcher::ProposalHolds(const TComparedText& name, bool nameIsKey, const TPlanHost& host)
 {
     // Stopping at the first folder above the setting changes no outcome: the test cannot hold again.
     for (std::size_t k = 0; k < FCaptions.size(); ++k) {
@@ -172,18 +175,20 @@ bool TPlanMatcher::MatchKey(const std::wstring& key, const TPlanHost& host,
     FKnown.assign(FCaptions.size(), 0);
     const std::wstring name = NormalizeArtist(key);
     const bool nameIsKey = name == key;
+    const TComparedText comparedKey(key);
     bool proposalTested = false;
     for (int folder = 0; folder < FolderCount(); ++folder) {
         if (host.AbortFlag)
             return false;
         Pump(host);
-        const double value = PlanValue(folder, key);
+        const double value = PlanValue(folder, comparedKey);
         if (value >= host.Percentage) {
             AddPlanRow(folder, value);
         } else if (!proposalTested) {
             // The test depends on the key alone, so once per row gives every later folder's answer.
             proposalTested = true;
-            if (ProposalHolds(name, nameIsKey, host) && !NamesMp3File(name))
+            const TComparedText comparedName(name);
+            if (ProposalHolds(comparedName, nameIsKey, host) && !NamesMp3File(name))
                 Propose(name);
         }
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "main_artist.h"
+
 // True when name can be made as one folder directly below another on Windows: not empty, no
 // character below 32, none of < > : " / \ | ? *, no trailing dot or blank, and not a device name
 // (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9, also with an extension). Tested on the
@@ -37,7 +39,7 @@ class TPlanMatcher
 {
   public:
     // captions: the folders' full paths; firstCells: their rows' first cells, in list order.
-    TPlanMatcher(std::vector<std::wstring> captions, std::vector<std::wstring> firstCells);
+    TPlanMatcher(std::vector<std::wstring> captions, const std::vector<std::wstring>& firstCells);
 
     int FolderCount() const { return static_cast<int>(FCaptions.size()); }
 
@@ -55,13 +57,15 @@ class TPlanMatcher
                   const std::function<void(const std::wstring& name)>& Propose);
 
   private:
-    bool ProposalHolds(const std::wstring& name, bool nameIsKey, const TPlanHost& host);
-    double PlanValue(int folder, const std::wstring& key);
+    bool ProposalHolds(const TComparedText& name, bool nameIsKey, const TPlanHost& host);
+    double PlanValue(int folder, const TComparedText& key);
     void Pump(const TPlanHost& host);
 
     std::vector<std::wstring> FCaptions;
-    std::vector<std::wstring> FFirstCells;
-    std::vector<std::wstring> FBelowRoot;
+    // Both texts of each folder as the comparison reads them, prepared once rather than at every
+    // comparison.
+    std::vector<TComparedText> FFirstCells;
+    std::vector<TComparedText> FBelowRoot;
     // The folder's first cell equals its path below the root, so both tests compare the same texts.
     std::vector<char> FSameTexts;
     std::wstring FRoot;

@@ -45,19 +45,27 @@ std::vector<std::wstring> MakeArtists(std::size_t count, std::uint32_t seed)
 
 // The sort's real load: every key against every destination folder, most of them other artists,
 // some the key's own folder (as typed by a user) or a subfolder of it.
-void BM_ComparePercentage(benchmark::State& state)
+struct SortLoad {
+    std::vector<std::wstring> Keys;
+    std::vector<std::wstring> Folders;
+    SortLoad()
+    {
+        const std::vector<std::wstring> artists = MakeArtists(256, 7);
+        for (std::size_t n = 0; n < 64; ++n)
+            Keys.push_back(NormalizeArtist(artists[n * 4]));
+        Folders = artists;
+        for (std::size_t n = 0; n < Folders.size(); n += 8)
+            Folders[n] += L"\\Live";
+    }
+};
+
+template <typename Text>
+void CompareAll(benchmark::State& state, const std::vector<Text>& keys, const std::vector<Text>& folders)
 {
-    const std::vector<std::wstring> artists = MakeArtists(256, 7);
-    std::vector<std::wstring> keys;
-    for (std::size_t n = 0; n < 64; ++n)
-        keys.push_back(NormalizeArtist(artists[n * 4]));
-    std::vector<std::wstring> folders = artists;
-    for (std::size_t n = 0; n < folders.size(); n += 8)
-        folders[n] += L"\\Live";
     for (auto _ : state) {
         double total = 0;
-        for (const std::wstring& key : keys) {
-            for (const std::wstring& folder : folders)
+        for (const Text& key : keys) {
+            for (const Text& folder : folders)
                 total += ComparePercentage(key, folder);
         }
         benchmark::DoNotOptimize(total);
@@ -65,6 +73,23 @@ void BM_ComparePercentage(benchmark::State& state)
     const double perIteration = static_cast<double>(keys.size() * folders.size());
     state.counters["comparisons"] = benchmark::Counter(perIteration * static_cast<double>(state.iterations()),
                                                        benchmark::Counter::kIsRate);
+}
+
+// As the sort compares: keys and folder names prepared once, outside the timing.
+void BM_ComparePreparedTexts(benchmark::State& state)
+{
+    const SortLoad load;
+    std::vector<TComparedText> keys(load.Keys.begin(), load.Keys.end());
+    std::vector<TComparedText> folders(load.Folders.begin(), load.Folders.end());
+    CompareAll(state, keys, folders);
+}
+BENCHMARK(BM_ComparePreparedTexts);
+
+// Two wide strings as they come, each comparison upper-casing and skipping blanks as it reads.
+void BM_ComparePercentage(benchmark::State& state)
+{
+    const SortLoad load;
+    CompareAll(state, load.Keys, load.Folders);
 }
 BENCHMARK(BM_ComparePercentage);
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -100,6 +103,27 @@ TEST(NormalizeArtist, EdgeCases)
     ExpectKeys(cases, std::size(cases));
 }
 
+// ---- x87 control word ------------------------------------------------------------------------
+
+using ControlWord = unsigned short;
+constexpr ControlWord kPrecisionField = 0x0300;
+constexpr ControlWord kPrecision53 = 0x0200;
+constexpr ControlWord kPrecision64 = 0x0300;
+constexpr ControlWord kRoundingField = 0x0C00;
+constexpr ControlWord kRoundTowardZero = 0x0C00;
+
+ControlWord ReadControlWord()
+{
+    ControlWord word;
+    __asm__ __volatile__("fnstcw %0" : "=m"(word) : : "memory");
+    return word;
+}
+
+void WriteControlWord(ControlWord word)
+{
+    __asm__ __volatile__("fldcw %0" : : "m"(word) : "memory");
+}
+
 struct PercentageCase {
     const wchar_t* a;
     const wchar_t* b;
@@ -133,6 +157,8 @@ void ExpectPercentages(const PercentageCase* cases, std::size_t count)
         SCOPED_TRACE("A \"" + Narrow(c.a) + "\", B \"" + Narrow(c.b) + "\"");
         const double result = ComparePercentage(c.a, c.b);
         EXPECT_TRUE(SameBits(result, c.result)) << "got " << Shown(result) << " = " << Hex(result);
+        const double prepared = ComparePercentage(TComparedText(c.a), TComparedText(c.b));
+        EXPECT_TRUE(SameBits(prepared, c.result)) << "prepared texts give " << Hex(prepared);
         EXPECT_EQ(Shown(c.result), c.shown);
     }
 }
@@ -209,23 +235,125 @@ TEST(ComparePercentage, ThresholdOfFifteenIsNotReachedByBBDEAndBCE)
     EXPECT_EQ(Shown(result), "15");
 }
 
-// ---- x87 control word ------------------------------------------------------------------------
+// ---- Against the step-by-step comparison -------------------------------------------------------
 
-using ControlWord = unsigned short;
-constexpr ControlWord kPrecisionField = 0x0300;
-constexpr ControlWord kPrecision53 = 0x0200;
-constexpr ControlWord kRoundTowardZero = 0x0C00;
-
-ControlWord ReadControlWord()
+// The comparison exactly as its steps read, on copies of both texts, kept to check the faster one
+// (which skips the copies, counts whole sums in integers and stops once the result must be 0).
+__attribute__((noinline)) double StepByStepPercentage(std::wstring a, std::wstring b)
 {
-    ControlWord word;
-    __asm__ __volatile__("fnstcw %0" : "=m"(word) : : "memory");
-    return word;
+    for (std::wstring* text : {&a, &b}) {
+        for (wchar_t& c : *text)
+            if (c >= L'a' && c <= L'z')
+                c = static_cast<wchar_t>(c - L'a' + L'A');
+        const std::size_t blank = text->find(L' ');
+        if (blank != std::wstring::npos)
+            text->erase(blank, 1);
+    }
+    const std::size_t m = a.size() < b.size() ? a.size() : b.size();
+    const std::size_t d = a.size() < b.size() ? b.size() - a.size() : a.size() - b.size();
+    const ControlWord callers = ReadControlWord();
+    WriteControlWord(
+        static_cast<ControlWord>((callers & ~(kPrecisionField | kRoundingField)) | kPrecision64));
+    // Each step reads and writes the stored double, so every sum is rounded back to double.
+    volatile double sum = 0;
+    for (std::size_t i = 1; i <= m; ++i) {
+        const wchar_t c = a[i - 1];
+        if (c == b[i - 1])
+            sum = static_cast<double>(sum + 1.0L);
+        else if (i >= 2 && i <= m - 1 && (c == b[i] || c == b[i - 2]))
+            sum = static_cast<double>(sum + 0xE666666666666666p-65L);
+    }
+    if (static_cast<long double>(d) >= static_cast<long double>(sum))
+        sum = 0;
+    else
+        sum = static_cast<double>(sum - static_cast<long double>(d));
+    volatile double result = 0;
+    if (m != 0)
+        result = static_cast<double>(static_cast<long double>(sum) / static_cast<long double>(m) * 100.0L);
+    WriteControlWord(callers);
+    return result;
 }
 
-void WriteControlWord(ControlWord word)
+// Texts from a small alphabet, so that matches, neighbours, blanks and letter case all occur often,
+// and pairs where one text is an edited copy of the other, so that many results lie near typical
+// settings; a few texts are longer than any word-sized shortcut could hold.
+class TextMaker
 {
-    __asm__ __volatile__("fldcw %0" : : "m"(word) : "memory");
+  public:
+    explicit TextMaker(std::uint32_t seed) : random_(seed) {}
+
+    std::wstring Text()
+    {
+        static const wchar_t kAlphabet[] = L"AaBbCc \\\u00e9\u00c9-";
+        const std::size_t length = Below(8) == 0 ? 60 + Below(90) : Below(20);
+        std::wstring text;
+        for (std::size_t i = 0; i < length; ++i)
+            text += kAlphabet[Below(std::size(kAlphabet) - 1)];
+        return text;
+    }
+
+    std::wstring EditedCopy(std::wstring text)
+    {
+        for (std::size_t edits = Below(4); edits > 0 && !text.empty(); --edits) {
+            const std::size_t at = Below(text.size());
+            switch (Below(5)) {
+            case 0:
+                if (at + 1 < text.size())
+                    std::swap(text[at], text[at + 1]);
+                break;
+            case 1:
+                text[at] = static_cast<wchar_t>(text[at] ^ 0x20); // the other letter case, or another sign
+                break;
+            case 2:
+                text.insert(at, 1, L' ');
+                break;
+            case 3:
+                text.erase(at, 1);
+                break;
+            default:
+                text += L"\\Live";
+                break;
+            }
+        }
+        return text;
+    }
+
+    std::size_t Below(std::size_t bound)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
+    }
+
+  private:
+    std::mt19937 random_;
+};
+
+TEST(ComparePercentage, SameBitsAsTheStepByStepComparison)
+{
+    TextMaker maker(20240611);
+    int failures = 0;
+    for (int n = 0; n < 200000; ++n) {
+        const std::wstring a = maker.Text();
+        const std::wstring b = maker.Below(2) == 0 ? maker.EditedCopy(a) : maker.Text();
+        const double expected = StepByStepPercentage(a, b);
+        const double plain = ComparePercentage(a, b);
+        const double prepared = ComparePercentage(TComparedText(a), TComparedText(b));
+        if (!SameBits(plain, expected) || !SameBits(prepared, expected)) {
+            ADD_FAILURE() << "A \"" << Narrow(a) << "\", B \"" << Narrow(b) << "\": expected "
+                          << Hex(expected) << ", plain texts give " << Hex(plain) << ", prepared texts "
+                          << Hex(prepared);
+            if (++failures == 10)
+                break;
+        }
+    }
+}
+
+TEST(ComparedText, UpperCasesAndDropsTheFirstBlank)
+{
+    EXPECT_EQ(TComparedText(L"Lena  Vorn").Chars(), L"LENA VORN");
+    EXPECT_EQ(TComparedText(L" mara").Chars(), L"MARA");
+    EXPECT_EQ(TComparedText(L"Sk\u00f6ld").Chars(), L"SK\u00f6LD");
+    EXPECT_EQ(TComparedText(L"").Chars(), L"");
+    EXPECT_EQ(TComparedText().Chars(), L"");
 }
 
 // Gives the test process its own control word back whatever a test does to it.
