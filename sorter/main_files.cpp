@@ -61,15 +61,39 @@ bool IsDotEntry(const std::string& name)
     return name == "." || name == "..";
 }
 
+// What an entry of a folder search is. Its own attributes tell, as its path would, unless the
+// 8-bit path does not name the entry exactly: a "?" that the code page put in for a character it
+// lacks, or a trailing dot or blank, which the system drops from a path. Such a path is asked itself,
+// so that every entry counts as what its path names. (Asking the path costs a folder search per file
+// under Wine, several times the opening of the file.)
+bool PathNamesEntry(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("?*") == std::string::npos && name.back() != '.' &&
+           name.back() != ' ';
+}
+
+bool IsFolderEntry(const WIN32_FIND_DATAA& entry, const std::string& path)
+{
+    if (PathNamesEntry(entry.cFileName))
+        return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return DirectoryExists(path);
+}
+
+bool IsFileEntry(const WIN32_FIND_DATAA& entry, const std::string& path)
+{
+    if (PathNamesEntry(entry.cFileName))
+        return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return FileExists(path);
+}
+
 bool FileInUse(const std::string& fileName)
 {
     try {
-        if (!FileExists(fileName))
-            return false;
-        // Share mode 0 admits no other handle, so any open handle elsewhere makes this fail.
+        // Share mode 0 admits no other handle, so any open handle elsewhere makes this fail. Only a
+        // failed open asks whether there is a file at all: a missing file is not in use.
         ScopedHandle file(CreateFileA(fileName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-        return !file.Valid();
+        return !file.Valid() && FileExists(fileName);
     } catch (const std::exception&) {
         // A test that cannot be made counts the file as taken, so nothing touches it.
         return true;
@@ -148,14 +172,15 @@ std::unique_ptr<TStringList> GetFileList(const std::wstring& Path, const std::ws
 
     Walk(folders, host, [&](const std::string& searchPath, const WIN32_FIND_DATAA& entry) {
         const std::string name = entry.cFileName;
+        if (IsDotEntry(name))
+            return;
         const std::string path = searchPath + name;
-        if (!IsDotEntry(name) && DirectoryExists(path))
+        if (IsFolderEntry(entry, path))
             folders.Add(path);
+        // The cheap tests first; each of them only ends the entry, so their order does not matter.
+        if (!IsFileEntry(entry, path) || UpperCase(ExtractFileExt(name)) != wantedExt)
+            return;
         if (listed.IndexOf(Trim(path)) >= 0)
-            return;
-        if (!FileExists(path))
-            return;
-        if (UpperCase(ExtractFileExt(name)) != wantedExt)
             return;
         if (FileInUse(path)) {
             host.AddDetailsLine(path + " File in use");
@@ -186,7 +211,7 @@ std::unique_ptr<TStringList> GetDirList(const std::wstring& Path, const WalkHost
         if (IsDotEntry(name))
             return;
         const std::string path = searchPath + name;
-        if (!DirectoryExists(path) || known.IndexOf(path) >= 0)
+        if (!IsFolderEntry(entry, path) || known.IndexOf(path) >= 0)
             return;
         folders->Add(path);
         known.Add(path);

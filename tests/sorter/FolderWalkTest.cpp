@@ -200,6 +200,45 @@ TEST(FolderWalk, HiddenAndSystemEntries)
               (Lines{temp.Path(), temp / "Open"}));
 }
 
+// Entries whose 8-bit path names something else count as what that path names: a character the
+// code page lacks comes back as "?", and a trailing dot is dropped from a path.
+class EntriesOnlyWideNamesReach : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        MakeFile(Temp / "plain.mp3");
+        MakeWideFile(Root + L"\\\u65e5.mp3");
+        ASSERT_TRUE(CreateDirectoryW((Root + L"\\Live.").c_str(), nullptr));
+        MakeWideFile(Root + L"\\Live.\\d.mp3");
+    }
+    static void MakeWideFile(const std::wstring& path)
+    {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+    }
+    // The tree removal goes by 8-bit paths, which cannot reach these.
+    void TearDown() override
+    {
+        DeleteFileW((Root + L"\\\u65e5.mp3").c_str());
+        DeleteFileW((Root + L"\\Live.\\d.mp3").c_str());
+        RemoveDirectoryW((Root + L"\\Live.").c_str());
+    }
+
+    TempDir Temp;
+    const std::wstring Root = L"\\\\?\\" + AnsiToWide(Temp.Path());
+};
+
+TEST_F(EntriesOnlyWideNamesReach, CountAsWhatTheirPathNames)
+{
+    RecordingWindow window;
+    EXPECT_EQ(Items(*GetFileList(AnsiToWide(Temp.Path()), L".mp3", window.Host())),
+              Lines{Temp / "plain.mp3"});
+    EXPECT_EQ(window.Details, Lines{Temp / "plain.mp3"});
+    EXPECT_EQ(Items(*GetDirList(AnsiToWide(Temp.Path()), window.Host())), Lines{Temp.Path()});
+}
+
 TEST(FolderWalk, FolderListIsSortedWithoutRegardToCase)
 {
     TempDir temp;
