@@ -130,6 +130,9 @@ class TfrmMain : public TForm
 
     // Sort plan and new folders (main_sort.cpp).
     void btnSorterenClick(TObject* Sender);
+    // What the sort does after its refresh: the plan and the new-folder proposals from the lists as
+    // they stand, the folders taken below root, ending with enableButtons.
+    void BuildPlan(const std::wstring& root);
     void btnNieuweWissenClick(TObject* Sender);
     void OkClick(TObject* Sender);
     void imgCloseNieuweClick(TObject* Sender);

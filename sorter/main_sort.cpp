@@ -78,7 +78,11 @@ void TfrmMain::btnSorterenClick(TObject*)
     Status->Clear();
 
     Refresh();
+    BuildPlan(root);
+}
 
+void TfrmMain::BuildPlan(const std::wstring& root)
+{
     Status->Show();
     btnViewSource->SetEnabled(false);
     btnViewDestination->SetEnabled(false);

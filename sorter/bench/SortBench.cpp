@@ -118,6 +118,17 @@ Figures CopyAll(const std::vector<std::string>& files)
     return figures;
 }
 
+// What each figure should stay within: the refresh opens every file twice (the in-use test and the
+// tag), so three plain passes leave it one for everything else; the matching of 10,000 keys
+// against 1,000 folders should not keep the user waiting.
+constexpr double kRefreshBudget = 3;
+constexpr double kMatchingBudget = 1;
+
+const char* Verdict(bool held)
+{
+    return held ? "held" : "NOT held";
+}
+
 double MegabytesPerSecond(long long bytes, double seconds)
 {
     return seconds > 0 ? bytes / 1048576.0 / seconds : 0;
@@ -170,11 +181,18 @@ int main(int argc, char** argv)
     RemoveFile = false;
     DoubleDir = AnsiToWide(root + "\\Doubles");
 
-    const double plain = PlainPass(files);
-
+    // Freshly written files cost more on their first pass (the system is still writing them out), so
+    // one untimed plain pass and refresh come first. Then the plain pass right before and right after
+    // the refresh, so that a load that comes or goes meanwhile shows in the two figures rather than in
+    // the ratio alone.
+    PlainPass(files);
+    frmMain->Refresh();
+    const double plainBefore = PlainPass(files);
     auto start = Clock::now();
     frmMain->Refresh();
     const double refresh = SecondsSince(start);
+    const double plainAfter = PlainPass(files);
+    const double plain = (plainBefore + plainAfter) / 2;
     const int sourceRows = frmMain->ListSource->Count();
     const int folderRows = frmMain->ListDestination->Count();
 
@@ -182,6 +200,14 @@ int main(int argc, char** argv)
     frmMain->btnSorterenClick(nullptr);
     const double sort = SecondsSince(start);
     const int planRows = frmMain->Status->Count();
+
+    // The sort's matching apart from its refresh: the same work once more, on the lists as they are.
+    start = Clock::now();
+    {
+        TSortBusyScope busy;
+        frmMain->BuildPlan(AnsiToWide(destination));
+    }
+    const double matching = SecondsSince(start);
 
     const Figures copy = CopyAll(files);
 
@@ -202,10 +228,15 @@ int main(int argc, char** argv)
 
     std::printf("\nsource rows %d, folder rows %d, plan rows %d, files left after the move %d\n", sourceRows,
                 folderRows, planRows, left);
-    std::printf("%-44s %8.2f s\n", "plain pass (open + read 4 KB of each file)", plain);
-    std::printf("%-44s %8.2f s   (%.1f x the plain pass)\n", "refresh", refresh, refresh / plain);
+    std::printf("%-44s %8.2f s   (%.2f s before the refresh, %.2f s after it)\n",
+                "plain pass (open + read 4 KB of each file)", plain, plainBefore, plainAfter);
+    std::printf("%-44s %8.2f s   (%.1f x the plain pass; budget %.0f x: %s)\n", "refresh", refresh,
+                refresh / plain, kRefreshBudget, Verdict(refresh / plain <= kRefreshBudget));
     std::printf("%-44s %8.2f s   (%.1f x the plain pass; its own refresh included)\n", "sort", sort,
                 sort / plain);
+    std::printf("%-44s %8.2f s   (%d keys against %d folders; budget %.0f s: %s)\n",
+                "sort's matching, its refresh aside", matching, sourceRows, folderRows, kMatchingBudget,
+                Verdict(matching < kMatchingBudget));
     std::printf("%-44s %8.2f s   (closing refresh and sort included)\n", "move", move);
     std::printf("%-44s %8.2f MB/s (walk about %.2f s, %lld bytes)\n", "move throughput (copy + delete)",
                 MegabytesPerSecond(copy.Bytes, walk), walk, copy.Bytes);
