@@ -357,13 +357,14 @@ TEST_F(SetupWindow, AMissingDesktopValuePutsTheShortcutAtTheRootOfTheCurrentDriv
 {
     RegDeleteKeyValueA(HKEY_CURRENT_USER, Keys.ShellFoldersKey().c_str(), "Desktop");
     // The current drive is the temporary folder's, not the build's; the link in its root goes, and
-    // the current folder comes back, however the test ends.
+    // the current folder comes back, however the test ends. The drive's root is made current, not
+    // the temporary folder: that one, once current, stayed behind empty after the test.
     struct CurrentFolder {
-        explicit CurrentFolder(const std::string& folder)
+        explicit CurrentFolder(const std::string& root)
         {
             GetCurrentDirectoryA(MAX_PATH, Previous);
-            SetCurrentDirectoryA(folder.c_str());
-            RootLink = folder.substr(0, 2) + "\\Kadrelle.lnk";
+            SetCurrentDirectoryA(root.c_str());
+            RootLink = root + "Kadrelle.lnk";
             DeleteFileA(RootLink.c_str());
         }
         ~CurrentFolder()
@@ -373,7 +374,7 @@ TEST_F(SetupWindow, AMissingDesktopValuePutsTheShortcutAtTheRootOfTheCurrentDriv
         }
         char Previous[MAX_PATH] = {};
         std::string RootLink;
-    } current(Temp.Path());
+    } current(Temp.Path().substr(0, 3));
 
     const std::string app = Temp / "App";
     CreateDirectoryA(app.c_str(), nullptr);
