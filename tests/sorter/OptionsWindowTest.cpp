@@ -532,11 +532,13 @@ TEST_F(OptionsWindowTest, ScreenshotShowsTheSkinTheControlsAndThePanel)
     };
     const Screenshot shot = capture();
     shot.SaveBmp(ExtractFilePath(ApplicationExeName()) + "options_window.bmp");
-    // The blue skin between the controls, the red close glyph, the white folder box.
+    // The blue skin between the controls, the red close glyph, the white folder box (at its right
+    // end, past the folder's text, whose length depends on where the tests run).
     EXPECT_TRUE(Bluish(shot.At(250, 12))) << std::hex << shot.At(250, 12);
     EXPECT_TRUE(Bluish(shot.At(300, 100))) << std::hex << shot.At(300, 100);
     EXPECT_GT(GetRValue(shot.At(397 + 3, 12)), 150) << std::hex << shot.At(400, 12);
-    EXPECT_TRUE(Near(shot.At(200, 151), RGB(255, 255, 255), 8)) << std::hex << shot.At(200, 151);
+    const int boxEnd = f.edtDoubleDir->BoundsRect().right - 5;
+    EXPECT_TRUE(Near(shot.At(boxEnd, 151), RGB(255, 255, 255), 8)) << std::hex << shot.At(boxEnd, 151);
     // The bar filled to 37 of 100.
     EXPECT_NE(shot.At(40, 55), shot.At(170, 55));
 
