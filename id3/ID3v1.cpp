@@ -3,10 +3,12 @@
 // text properties.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "Convert.h"
 #include "ID3Engine.h"
 #include "ID3Stream.h"
+#include "ID3System.h"
 #include "ID3Tables.h"
 
 namespace
@@ -81,8 +83,10 @@ void TID3Engine::SaveID3v1()
     std::memcpy(record, "TAG", 3);
 
     // The engine's own stream is open for reading only (read-only files must open); the record
-    // goes through a second handle open for writing for the length of this call.
-    TFileStream file(FFileName, fmOpenReadWrite | fmShareDenyNone);
+    // goes through a second handle open for writing for the length of this call, refused for a
+    // read-only file like the tag's own write.
+    const std::unique_ptr<TFileStream> opened = id3sys::OpenForWriting(FFileName);
+    TFileStream& file = *opened;
     const std::int64_t size = file.GetSize();
     std::int64_t place = size;
     if (size >= kRecordSize) {

@@ -391,11 +391,28 @@ TEST(WriteFault, ReadOnlyFileRaisesTheOpenErrorAndStaysUnchanged)
     SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_READONLY);
     f.engine.SetActive(true);
     f.events.clear();
-    for (bool grow : {false, true}) {
-        SCOPED_TRACE(grow ? "growing" : "in place");
-        f.engine.SetTitle(grow ? std::string(2000, 'x') : "x");
+    struct Case {
+        const char* name;
+        std::function<void(TID3Engine&)> change;
+    };
+    const Case cases[] = {
+        {"in place",
+         [](TID3Engine& e) {
+             e.SetTitle("x");
+             e.WriteTag();
+         }},
+        {"growing",
+         [](TID3Engine& e) {
+             e.SetTitle(std::string(2000, 'x'));
+             e.WriteTag();
+         }},
+        {"removal", [](TID3Engine& e) { e.EraseTag(); }},
+        {"the ID3v1 record alone", [](TID3Engine& e) { e.SaveID3v1(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         try {
-            f.engine.WriteTag();
+            c.change(f.engine);
             ADD_FAILURE() << "no error";
         } catch (const EFOpenError& e) {
             EXPECT_NE(std::string(e.what()).find("song.mp3"), std::string::npos) << e.what();
