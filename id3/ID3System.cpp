@@ -17,6 +17,8 @@
 namespace id3sys
 {
 
+std::function<unsigned long(const std::string& original, const std::string& replacement)> ReplaceCallForTests;
+
 #ifdef _WIN32
 
 std::string TempFolder()
@@ -76,12 +78,26 @@ void ReplaceFileWith(const std::string& original, const std::string& replacement
                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
         SetFileAttributesA(source.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
     }
-    if (!ReplaceFileA(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                      nullptr)) {
-        const DWORD error = GetLastError();
-        throw EFCreateError(
-            Format("Cannot replace file \"%s\". %s", target.c_str(), SysErrorMessage(error).c_str()));
+    DWORD error = 0;
+    if (ReplaceCallForTests)
+        error = ReplaceCallForTests(target, source);
+    else if (!ReplaceFileA(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                           nullptr))
+        error = GetLastError();
+    if (error == 0)
+        return;
+    const std::string message =
+        Format("Cannot replace file \"%s\". %s", target.c_str(), SysErrorMessage(error).c_str());
+    // With these two the system has taken the original away from its name (deleted it, or put it
+    // under a name of its own choosing) and left the replacement under its name; deleting the
+    // replacement now would lose the file.
+    if ((error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) &&
+        !PathExists(target)) {
+        if (MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return;
+        throw EReplacementKept(Format("%s The new file is \"%s\".", message.c_str(), source.c_str()));
     }
+    throw EFCreateError(message);
 }
 
 void CodePageWriter::Append(char32_t codePoint)

@@ -2,6 +2,7 @@
 // temporary folder, file existence and deletion, and text conversion to the system code page.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,19 @@ std::unique_ptr<TFileStream> OpenForWriting(const std::string& path);
 // either the old or the new contents at every moment; the original's attributes and creation time
 // carry over. Raises EFCreateError "Cannot replace file "%s". %s" (the original's full path and the
 // system's message) when the system refuses, both files then being as they were.
+// Windows' replace call can also fail after it has taken the original away from its name; the
+// replacement then goes there by a plain move, and when even that fails it stays where it is, the
+// only complete copy: EReplacementKept, whose message names it too.
 void ReplaceFileWith(const std::string& original, const std::string& replacement);
+class EReplacementKept : public EFCreateError
+{
+  public:
+    using EFCreateError::EFCreateError;
+};
+// Test hook: when set, stands in for Windows' replace call (full paths in, the system's error code
+// out, 0 for success), so that its rarer outcomes can be shown.
+extern std::function<unsigned long(const std::string& original, const std::string& replacement)>
+    ReplaceCallForTests;
 
 // Appends one Unicode code point to 8-bit text in the system code page; a character the code
 // page lacks becomes "?". Windows uses the active code page (no best-fit substitutes), other

@@ -157,15 +157,23 @@ void TID3Engine::RewriteWithout(TMemoryStream* tag)
     // Open handles, the engine's own included, would keep the file from being replaced.
     source.reset();
     FFileStream.reset();
-    try {
-        id3sys::ReplaceFileWith(path, replacement.FileName());
-    } catch (...) {
+    auto reopenAfterFailure = [&] {
         try {
             FFileStream = std::make_unique<TFileStream>(FFileName, fmOpenRead | fmShareDenyNone);
         } catch (const Exception&) {
             // The file cannot be opened again: the engine is left inactive, and the replace
             // error is the one to report.
         }
+    };
+    try {
+        id3sys::ReplaceFileWith(path, replacement.FileName());
+    } catch (const id3sys::EReplacementKept&) {
+        // The new copy is the only complete file left, named in the error: it stays.
+        replacement.Release();
+        reopenAfterFailure();
+        throw;
+    } catch (...) {
+        reopenAfterFailure();
         throw;
     }
     replacement.Release();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ID3Stream.h"
+#include "ID3System.h"
 #include "ID3TestUtil.h"
 #include "TempDir.h"
 
@@ -453,6 +454,66 @@ TEST(WriteFault, FileOpenedByAnotherProgramMeanwhileIsNotReplaced)
         EXPECT_EQ(f.Folder(), std::vector<std::string>{"song.mp3"});
         EXPECT_TRUE(f.engine.Active());
         EXPECT_TRUE(f.events.empty());
+    }
+}
+
+TEST(WriteFault, ReplaceThatTakesTheOriginalAwayKeepsTheNewFile)
+{
+    // Windows' replace call may fail after it has taken the original away from its name (deleted,
+    // or put under a name of its own). The new copy then takes the name by a plain move; when even
+    // that is refused, the new copy stays where it is and the error names it.
+    const std::string audio = Audio(300000);
+    const std::string title(2000, 'x');
+    struct Case {
+        const char* name;
+        DWORD error;
+        bool originalRenamed;
+        bool newCopyHeldOpen;
+    };
+    const Case cases[] = {
+        {"original deleted", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, false},
+        {"original put under another name", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, false},
+        {"original deleted, the new copy held open by another program", ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+         false, true},
+    };
+    struct HookGuard {
+        ~HookGuard() { id3sys::ReplaceCallForTests = nullptr; }
+    } guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedFile f(kTagOf1000 + audio);
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        std::string newCopy;
+        id3sys::ReplaceCallForTests = [&](const std::string& original, const std::string& replacement) {
+            if (c.originalRenamed)
+                MoveFileA(original.c_str(), (original + ".old").c_str());
+            else
+                DeleteFileA(original.c_str());
+            if (c.newCopyHeldOpen)
+                holder = CreateFileA(replacement.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+            newCopy = replacement;
+            return static_cast<unsigned long>(c.error);
+        };
+        f.engine.SetTitle(title);
+        bool raised = false;
+        try {
+            f.engine.WriteTag();
+        } catch (const EFCreateError& e) {
+            raised = true;
+            EXPECT_NE(std::string(e.what()).find(newCopy), std::string::npos) << e.what();
+        }
+        id3sys::ReplaceCallForTests = nullptr;
+        if (holder != INVALID_HANDLE_VALUE)
+            CloseHandle(holder);
+        EXPECT_EQ(raised, c.newCopyHeldOpen);
+        EXPECT_EQ(f.events, raised ? std::vector<std::string>{} : std::vector<std::string>{"write"});
+        EXPECT_EQ(f.engine.Active(), !raised);
+        // The complete new file, under the name or, when it could not get there, beside it.
+        const std::string file = raised ? newCopy : f.path;
+        const Reading back = ReadBack(file);
+        EXPECT_EQ(back.title, title);
+        EXPECT_TRUE(SameBytes(TempDir::ReadFile(file).substr(back.tagLength), audio));
     }
 }
 
