@@ -116,9 +116,11 @@ class TID3Engine : public TID3Component
     // the file has no tag. Nothing when it has none.
     void RemoveTag();
 
-    // Test hook: called before each block that writing or removal puts into a file, with the
-    // bytes written so far; an exception it raises ends the operation as a failing device would.
-    std::function<void(std::int64_t written)> BeforeWriteBlock;
+    // Test hook: called before each block that writing or removal puts into a file, with its place
+    // in what the operation writes and its length; an exception it raises ends the operation as a
+    // failing device would. Putting an old tag back after a failure calls it too, with the same
+    // places.
+    std::function<void(std::int64_t at, std::int32_t count)> BeforeWriteBlock;
 
     // Imports the file's ID3v1 record as frames; nothing without one.
     void ReadID3v1();

@@ -99,7 +99,7 @@ void TID3Engine::CopyToFile(TStream& source, TStream& dest, std::int64_t count, 
         if (got <= 0)
             throw EReadError("Stream read error");
         if (BeforeWriteBlock)
-            BeforeWriteBlock(written);
+            BeforeWriteBlock(written, got);
         dest.WriteBuffer(buffer.data(), got);
         written += got;
         count -= got;
@@ -116,17 +116,26 @@ void TID3Engine::WriteInPlace(TMemoryStream& tag)
     std::vector<std::uint8_t> old(static_cast<std::size_t>(length));
     file.SetPosition(FTagStart);
     file.ReadBuffer(old.data(), static_cast<std::int32_t>(length));
+    std::int64_t written = 0;
     try {
-        std::int64_t written = 0;
         file.SetPosition(FTagStart);
         tag.SetPosition(0);
         CopyToFile(tag, file, length, written);
     } catch (...) {
-        // Put the old tag back; when even that fails, the first error is the one to report.
-        try {
-            file.SetPosition(FTagStart);
-            file.WriteBuffer(old.data(), static_cast<std::int32_t>(length));
-        } catch (const Exception&) {
+        // Put back what may have been overwritten, the blocks written and the one that failed,
+        // block by block: a stretch the system refuses (another program's lock, a bad sector) had
+        // nothing written to it, and must not keep the blocks before it from coming back. When a
+        // block cannot be put back, the first error is still the one to report.
+        const std::int64_t reached = std::min<std::int64_t>(length, written + kBlock);
+        for (std::int64_t at = 0; at < reached; at += kBlock) {
+            const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(kBlock, reached - at));
+            try {
+                if (BeforeWriteBlock)
+                    BeforeWriteBlock(at, count);
+                file.SetPosition(FTagStart + at);
+                file.WriteBuffer(old.data() + at, count);
+            } catch (const Exception&) {
+            }
         }
         throw;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -330,7 +331,9 @@ TEST(WriteTag, RoundTripsKeepEveryFrameThatWasNotChanged)
 }
 
 // A write that fails part way leaves the file as it was: in place the old tag's bytes are put
-// back, otherwise the new file never takes the old one's place.
+// back, otherwise the new file never takes the old one's place. The failing device refuses every
+// write that reaches the failing byte, also when the old bytes are put back, as Windows does for a
+// stretch that another program holds locked.
 TEST(WriteFault, FailureAtAnyBlockLeavesTheFileAsItWas)
 {
     // A large picture makes the tag several blocks long, the audio many more.
@@ -358,16 +361,16 @@ TEST(WriteFault, FailureAtAnyBlockLeavesTheFileAsItWas)
             SCOPED_TRACE(std::string(c.name) + ", failing at byte " + std::to_string(failAt));
             OpenedFile f(original);
             std::int64_t reached = 0;
-            f.engine.BeforeWriteBlock = [&](std::int64_t written) {
-                reached = written;
-                if (written >= failAt)
+            f.engine.BeforeWriteBlock = [&](std::int64_t at, std::int32_t count) {
+                reached = std::max(reached, at + count);
+                if (at + count > failAt)
                     throw EWriteError("Stream write error");
             };
             try {
                 c.change(f.engine);
             } catch (const EWriteError&) {
             }
-            if (reached < failAt)
+            if (reached <= failAt)
                 continue; // this operation writes fewer bytes
             EXPECT_TRUE(SameBytes(f.Bytes(), original)) << "the file is as it was";
             EXPECT_EQ(f.events.size(), 0u) << "no event after a failure";
@@ -433,8 +436,8 @@ TEST(WriteFault, FileOpenedByAnotherProgramMeanwhileIsNotReplaced)
         SCOPED_TRACE(removal ? "removal" : "growing");
         OpenedFile f(original);
         std::unique_ptr<TFileStream> other;
-        f.engine.BeforeWriteBlock = [&](std::int64_t written) {
-            if (written > 0 && !other)
+        f.engine.BeforeWriteBlock = [&](std::int64_t at, std::int32_t) {
+            if (at > 0 && !other)
                 other = std::make_unique<TFileStream>(f.path, fmOpenRead | fmShareDenyNone);
         };
         try {
