@@ -2,12 +2,14 @@
 # fixtures, then has mutagen, an independent tagger, read the results (check_with_mutagen.py).
 #   -DTOOL=<id3dump> -DEMULATOR=<wrapper or empty> -DFIXTURES=<folder> -DWORK=<folder>
 #   -DWRITE=<;-separated fixtures> -DERASE=<;-separated fixtures> -DCHECKER=<script>
+set(ARTIST "New Artist")
+set(TITLE "New Title")
 file(REMOVE_RECURSE ${WORK})
 foreach(mode write erase)
   file(MAKE_DIRECTORY ${WORK}/${mode})
   if(mode STREQUAL "write")
     set(files ${WRITE})
-    set(options -w "New Artist" "New Title" -1)
+    set(options -w ${ARTIST} ${TITLE} -1)
   else()
     set(files ${ERASE})
     set(options -e)
@@ -27,7 +29,7 @@ foreach(mode write erase)
   file(WRITE ${WORK}/${mode}.txt "${output}")
 endforeach()
 execute_process(
-  COMMAND /usr/bin/python3 ${CHECKER} ${WORK} ${FIXTURES}
+  COMMAND /usr/bin/python3 ${CHECKER} ${WORK} ${FIXTURES} ${ARTIST} ${TITLE}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "mutagen reads the written files otherwise than the engine")

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Reads the files that id3dump wrote or erased (CheckWithMutagen.cmake) with mutagen and compares:
-a written tag gives mutagen the artist, title and frame list that the engine read back, and the
-audio after it is the original's; an erased file holds no ID3v2 tag and exactly the original's
-bytes after its tag. Usage: check_with_mutagen.py WORK FIXTURES"""
+a written tag gives mutagen and the engine the artist and title that were written and the same
+frame list, and the audio after it is the original's; an erased file holds no ID3v2 tag and exactly
+the original's bytes after its tag. Usage: check_with_mutagen.py WORK FIXTURES ARTIST TITLE"""
 import os
 import sys
 
@@ -29,7 +29,7 @@ def tag_length(data):
 
 
 def main():
-    work, fixtures = sys.argv[1], sys.argv[2]
+    work, fixtures, artist, title = sys.argv[1:5]
     failures = []
     for mode in ("write", "erase"):
         for name, fields in listing(os.path.join(work, mode + ".txt")).items():
@@ -56,9 +56,13 @@ def main():
             expected = (fields["Artist"], fields["Title"], fields["Frames"])
             if got != expected:
                 failures.append("%s: mutagen reads %r, the engine %r" % (name, got, expected))
+            if expected[:2] != (artist, title):
+                failures.append("%s: read back as %r, not as written" % (name, expected[:2]))
             written = data[int(fields["TagLength"]):]
-            # An ID3v1 record at the end is rewritten (or added); the audio before it stays.
-            if written[:len(audio) - 128] != audio[:len(audio) - 128] or written[-128:-125] != b"TAG":
+            # The ID3v1 record at the end is rewritten, or added after the audio.
+            if audio[-128:-125] == b"TAG":
+                audio = audio[:-128]
+            if written[:-128] != audio or written[-128:-125] != b"TAG":
                 failures.append("%s: the audio after the written tag changed" % name)
     for failure in failures:
         print(failure)
