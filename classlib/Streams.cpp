@@ -254,6 +254,17 @@ void TFileStream::SetSize(std::int64_t newSize)
     Seek(std::min(position, newSize), TSeekOrigin::soBeginning);
 }
 
+void TFileStream::Flush()
+{
+#ifdef _WIN32
+    if (!FlushFileBuffers(FHandle))
+        throw EWriteError(kWriteError);
+#else
+    if (::fsync(FHandle) != 0)
+        throw EWriteError(kWriteError);
+#endif
+}
+
 // ---------------------------------------------------------------- memory stream
 
 TMemoryStream::~TMemoryStream()

@@ -66,6 +66,10 @@ public:
     std::int64_t GetSize() override;
     void SetSize(std::int64_t newSize) override;
 
+    // Writes to the disk what the system still holds of the file's bytes, so that they outlast a
+    // power cut from here on; raises EWriteError "Stream write error" when the system cannot.
+    void Flush();
+
     const std::string& FileName() const { return FFileName; }
 
 private:

@@ -359,6 +359,9 @@ bool CopyFileStream(const std::wstring& Source, const std::wstring& Target)
         } else {
             output.CopyFrom(input, 0);
         }
+        // Once the copy has its name the source goes: by then its bytes must be on the disk, or a
+        // power cut soon after the move could leave neither.
+        output.Flush();
     }
     if (CopyTestHooks.BeforeRename)
         CopyTestHooks.BeforeRename();

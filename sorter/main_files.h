@@ -54,12 +54,12 @@ std::optional<std::int64_t> ReadFileSize(const std::wstring& FileName);
 std::int64_t GetFileSizeOf(const std::wstring& FileName);
 
 // Copies Source into a new file Target. The bytes go to a temporary file in Target's folder, which
-// takes Target's name only once it is complete, so no partial Target is ever seen; an existing
-// Target, also one that another program makes while the copy runs, is never replaced. False,
-// leaving nothing behind, when a path is 255 characters or longer, Source is missing or in use,
-// Target is empty or a file or folder of that name exists. Open, create and copy failures raise the
-// stream's exceptions (EFOpenError, EFCreateError, EReadError, EWriteError) after the temporary
-// file is removed.
+// takes Target's name only once it is complete and on the disk, so no partial Target is ever seen;
+// an existing Target, also one that another program makes while the copy runs, is never replaced.
+// False, leaving nothing behind, when a path is 255 characters or longer, Source is missing or in
+// use, Target is empty or a file or folder of that name exists. Open, create, copy and flush
+// failures raise the stream's exceptions (EFOpenError, EFCreateError, EReadError, EWriteError)
+// after the temporary file is removed.
 bool CopyFileStream(const std::wstring& Source, const std::wstring& Target);
 
 // Ways for tests to make the copy fail where real disks do.

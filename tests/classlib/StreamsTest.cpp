@@ -192,6 +192,22 @@ TEST(FileStream, CreateNewRefusesAnExistingFileAndKeepsIt)
 }
 
 #ifdef _WIN32
+// A flush the system refuses (here: of a handle open for reading only) raises and is never taken
+// for done: the sorter deletes a moved file's source only after its copy was flushed.
+TEST(FileStream, FlushWritesThroughOrRaises)
+{
+    TempDir dir;
+    const std::string path = dir / "data.bin";
+    {
+        TFileStream file(path, fmCreate);
+        file.WriteBuffer("0123456789", 10);
+        file.Flush();
+    }
+    EXPECT_EQ(TempDir::ReadFile(path), "0123456789");
+    TFileStream reader(path, fmOpenRead);
+    EXPECT_THROW(reader.Flush(), EWriteError);
+}
+
 TEST(FileStream, SharingModesAreEnforcedBetweenHandles)
 {
     TempDir dir;
