@@ -12,7 +12,6 @@ TfrmMain* frmMain = nullptr;
 
 namespace
 {
-const char* const NoMatchRow = "No corresponding artists found";
 // Every handler that opens or closes the folder-tree panel puts it here.
 constexpr int BrowsePanelLeft = 328;
 constexpr int BrowsePanelTop = 40;
@@ -87,11 +86,16 @@ void TfrmMain::enableButtons()
     btnViewDestination->SetEnabled(true);
     btnViewSource->SetEnabled(true);
     // A plan made earlier keeps "Move files" usable whichever list is on view.
-    btnVerplaats->SetEnabled(Status->Count() > 0 && Status->Item(0).Caption != NoMatchRow);
+    btnVerplaats->SetEnabled(PlanCanMove());
     Details->SetEnabled(true);
     Status->SetCursor(crDefault);
     SetCursor(crDefault);
     Repaint();
+}
+
+bool TfrmMain::PlanCanMove()
+{
+    return Status->Count() > 0 && Status->Item(0).Caption != NoMatchCaption;
 }
 
 void TfrmMain::btnViewSourceClick(TObject*)

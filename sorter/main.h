@@ -95,6 +95,8 @@ class TfrmMain : public TForm
     // Busy state: every long operation starts with disableButtons and ends with enableButtons.
     void enableButtons();
     void disableButtons();
+    // "Move files" is usable while the plan's first row is a plan row, not the no-match row.
+    bool PlanCanMove();
 
     // Start-up, view and window (main.cpp).
     void FormCreate(TObject* Sender);
@@ -163,3 +165,6 @@ class TfrmMain : public TForm
 };
 
 extern TfrmMain* frmMain;
+
+// The one row the sort leaves in the plan when it planned nothing.
+inline constexpr char NoMatchCaption[] = "No corresponding artists found";

@@ -18,8 +18,6 @@
 namespace
 {
 
-const char* const NoMatchCaption = "No corresponding artists found";
-
 // The list box's exact search ignores case as the user's locale does; this order agrees with it.
 struct TCaseBlindLess {
     bool operator()(const std::string& a, const std::string& b) const { return AnsiCompareText(a, b) < 0; }
@@ -144,7 +142,7 @@ void TfrmMain::BuildPlan(const std::wstring& root)
         pnlNieuwe->Show();
     }
 
-    btnVerplaats->SetEnabled(Status->Count() > 0 && Status->Item(0).Caption != NoMatchCaption);
+    btnVerplaats->SetEnabled(PlanCanMove());
     btnViewSource->SetEnabled(true);
     btnViewDestination->SetEnabled(true);
     Status->SetCursor(crDefault);
