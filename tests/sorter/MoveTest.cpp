@@ -571,22 +571,46 @@ TEST_F(AutoSortTest, ATickDuringASortOrAMoveStartsNothing)
     }
 }
 
+// Abort while the automatic sort matches: with no plan row made yet the run ends there; with one
+// made ("Move files" enabled by it) the move of the same tick still runs but, the stop holding,
+// moves nothing, and its closing refresh and sort plan the file again. The time is noted both ways.
 TEST_F(AutoSortTest, AbortDuringTheAutomaticSortEndsTheRunAndNotesTheTime)
 {
-    const std::string bytes = PutSource("song.mp3", "Tides");
-    frmMain->Refresh();
-    Due();
-    const TDateTime before = Now();
-    MemoLineRecorder details(*frmMain->Details);
-    details.OnLine = [](const std::string& line) {
-        if (line.rfind("Now searching for folders", 0) == 0)
+    const struct {
+        const char* what;
+        bool rowMadeBeforeAbort;
+    } cases[] = {{"no plan row yet", false}, {"a plan row made", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = PutSource("song.mp3", "Tides");
+        frmMain->Refresh();
+        Due();
+        const TDateTime before = Now();
+        bool aborted = false;
+        MemoLineRecorder details(*frmMain->Details);
+        details.OnLine = [&](const std::string& line) {
+            if (aborted || line.rfind("Now searching for folders", 0) != 0)
+                return;
+            aborted = true;
+            // The row the matching would make first, then the Abort picture.
+            if (c.rowMadeBeforeAbort)
+                frmMain->Status->Add(Src("song.mp3"), {"100", Music("Tides")}, 1);
             frmMain->imgannulerenClick(nullptr);
-    };
-    Tick();
-    EXPECT_TRUE(AbortFlag);
-    EXPECT_EQ(Content(Src("song.mp3")), bytes);
-    EXPECT_EQ(PlanRows(), (Rows{{kNoMatchRow, ""}}));
-    EXPECT_GE(LastAutoSort, before);
+        };
+        Tick();
+        EXPECT_EQ(Content(Src("song.mp3")), bytes);
+        EXPECT_FALSE(TempDir::Exists(Music("Tides\\song.mp3")));
+        EXPECT_GE(LastAutoSort, before);
+        if (c.rowMadeBeforeAbort) {
+            EXPECT_FALSE(AbortFlag) << "the move's closing refresh and sort ran";
+            EXPECT_EQ(frmMain->Details->Lines.Count(), 0) << "as the move leaves it";
+            EXPECT_EQ(PlanRows(), (Rows{{Src("song.mp3"), Music("Tides")}}));
+        } else {
+            EXPECT_TRUE(AbortFlag);
+            EXPECT_EQ(PlanRows(), (Rows{{kNoMatchRow, ""}}));
+        }
+        DeleteFileA(Src("song.mp3").c_str());
+    }
 }
 
 TEST_F(AutoSortTest, WithAnEmptySourceListOnlyAnEarlierPlanIsCarriedOut)
