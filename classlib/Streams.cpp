@@ -184,6 +184,28 @@ std::int32_t TFileStream::Read(void* buffer, std::int32_t count)
 #endif
 }
 
+std::int32_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::int32_t count)
+{
+    if (count <= 0 || offset < 0)
+        return 0;
+#ifdef _WIN32
+    // A synchronous handle reads at the offset given here (and moves its position after the bytes).
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD done = 0;
+    if (!ReadFile(FHandle, buffer, static_cast<DWORD>(count), &done, &at))
+        return 0;
+    return static_cast<std::int32_t>(done);
+#else
+    ssize_t got;
+    do {
+        got = ::pread(FHandle, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got < 0 ? 0 : static_cast<std::int32_t>(got);
+#endif
+}
+
 std::int32_t TFileStream::Write(const void* buffer, std::int32_t count)
 {
     if (count <= 0)

@@ -39,9 +39,17 @@ void TID3Engine::SetActive(bool value)
     if (value == Active())
         return;
     if (value) {
-        if (!FileExists(FFileName))
-            return;
-        FFileStream = std::make_unique<TFileStream>(FFileName, fmOpenRead | fmShareDenyNone);
+        // The file is opened first; whether one exists is asked only when that fails, since the
+        // question costs more than the opening (a folder search under Windows).
+        try {
+            FFileStream = std::make_unique<TFileStream>(FFileName, fmOpenRead | fmShareDenyNone);
+        } catch (const EFOpenError&) {
+            // No file: the engine stays inactive without a report. A file that is there but cannot
+            // be opened reports why.
+            if (!FileExists(FFileName))
+                return;
+            throw;
+        }
         LoadTag();
         if (Active() && OnFileOpen)
             OnFileOpen(this);
@@ -122,7 +130,12 @@ void TID3Engine::ClearTag()
 
 bool TID3Engine::LocateTag()
 {
-    TFileStream& file = *FFileStream;
+    TReadAheadStream file(*FFileStream);
+    return LocateTag(file);
+}
+
+bool TID3Engine::LocateTag(TStream& file)
+{
     std::uint8_t first[4];
     file.SetPosition(0);
     if (ReadExact(file, first, sizeof first) && IsTagStart(first))
@@ -156,12 +169,16 @@ void TID3Engine::LoadTag()
 {
     if (!Active())
         return;
+    // Parsed through a window of memory: a few reads of the file instead of some per frame.
+    TReadAheadStream file(*FFileStream);
     ClearTag();
-    if (!LocateTag())
+    if (!LocateTag(file))
         FTagStart = 0;
-    TFileStream& file = *FFileStream;
     file.SetPosition(FTagStart);
     if (FHeader->ReadFromStream(file)) {
+        // The rest of the tag in one read of the file, rather than a read per field.
+        file.ReadAheadTo(static_cast<std::int64_t>(FTagStart) + 10 + std::max(FHeader->FSize, 0) +
+                         (FHeader->FooterPresent ? 10 : 0));
         std::int64_t framesEnd = file.GetPosition();
         if (FHeader->Version2Compressed()) {
             // Nothing of it can be read; it still occupies its bytes.
@@ -180,7 +197,7 @@ void TID3Engine::LoadTag()
         const std::int64_t end = std::max(framesEnd, std::min(declaredEnd, file.GetSize()));
         FTagLength = static_cast<std::uint32_t>(end - FTagStart);
     } else {
-        ReadID3v1();
+        ReadID3v1(file);
         FTagStart = 0;
         FTagLength = 0;
     }
@@ -194,7 +211,7 @@ void TID3Engine::ReadUnsynchronisedTag(TStream& file)
     // the extended header and the frames are parsed: their sizes count the restored bytes.
     TMemoryStream plain;
     if (FHeader->FSize > 0)
-        CopyStreamPart(file, plain, static_cast<std::uint32_t>(FHeader->FSize));
+        ReadStreamPart(file, plain, FHeader->FSize);
     RemoveUnsynchronisation(plain);
     if (FHeader->ExtendedHeaderPresent && !FHeader->ReadExtendedHeader(plain))
         return;

@@ -129,6 +129,9 @@ class TID3Engine : public TID3Component
     void SaveID3v1();
 
   private:
+    // The same on a reader of the open file.
+    bool LocateTag(TStream& file);
+    void ReadID3v1(TStream& file);
     void ReadUnsynchronisedTag(TStream& file);
     void WriteInPlace(TMemoryStream& tag);
     void RewriteWithout(TMemoryStream* tag);

@@ -297,7 +297,7 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
     const std::int64_t body =
         std::min<std::int64_t>(bodySize, std::max<std::int64_t>(walk.room - headBytes, 0));
     if (body > 0)
-        CopyStreamPart(stream, item->FData, static_cast<std::uint32_t>(body));
+        ReadStreamPart(stream, item->FData, body);
     if (unsynchronised)
         RemoveUnsynchronisation(item->FData);
     if (version == 2 && !ConvertVersion2Body(version2ID, item->FData)) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -108,6 +110,108 @@ void CopyStreamPart(TStream& source, TStream& dest, std::uint32_t count)
         dest.WriteBuffer(buffer.data(), got);
         copied += got;
     }
+}
+
+void ReadStreamPart(TStream& source, TMemoryStream& dest, std::int64_t count)
+{
+    const std::int64_t left = source.GetSize() - source.GetPosition();
+    count = std::max<std::int64_t>(0, std::min(count, left));
+    dest.SetPosition(0);
+    dest.SetSize(count);
+    std::int64_t got = 0;
+    while (got < count) {
+        const auto part = static_cast<std::int32_t>(
+            std::min<std::int64_t>(count - got, std::numeric_limits<std::int32_t>::max()));
+        const std::int32_t delivered = source.Read(dest.Memory() + got, part);
+        // A source that delivers less than its size promised ends the read rather than looping.
+        if (delivered <= 0)
+            break;
+        got += delivered;
+    }
+    dest.SetSize(got);
+    dest.SetPosition(got);
+}
+
+std::int32_t TReadAheadStream::Read(void* buffer, std::int32_t count)
+{
+    if (count <= 0 || FPosition < 0)
+        return 0;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::int32_t done = FromWindow(out, count);
+    if (done == count)
+        return done;
+    const std::int32_t rest = count - done;
+    if (rest >= Window) {
+        const std::int32_t got = FFile.ReadAt(FPosition, out + done, rest);
+        FPosition += got;
+        return done + got;
+    }
+    Fill(FPosition, FPosition + std::max<std::int64_t>(
+                                    Window, std::min<std::int64_t>(FAheadEnd - FPosition, MaxReadAhead)));
+    return done + FromWindow(out + done, rest);
+}
+
+std::int32_t TReadAheadStream::Write(const void*, std::int32_t)
+{
+    return 0;
+}
+
+std::int64_t TReadAheadStream::Seek(std::int64_t offset, TSeekOrigin origin)
+{
+    switch (origin) {
+    case TSeekOrigin::soBeginning:
+        FPosition = offset;
+        break;
+    case TSeekOrigin::soCurrent:
+        FPosition += offset;
+        break;
+    case TSeekOrigin::soEnd:
+        FPosition = GetSize() + offset;
+        break;
+    }
+    return FPosition;
+}
+
+std::int64_t TReadAheadStream::GetSize()
+{
+    if (FSize < 0)
+        FSize = std::max<std::int64_t>(FFile.GetSize(), 0);
+    return FSize;
+}
+
+void TReadAheadStream::SetSize(std::int64_t)
+{
+    throw EStreamError("Stream write error");
+}
+
+std::int32_t TReadAheadStream::FromWindow(std::uint8_t* buffer, std::int32_t count)
+{
+    if (FPosition < FWindowStart || FPosition >= WindowEnd())
+        return 0;
+    const auto copied = static_cast<std::int32_t>(std::min<std::int64_t>(count, WindowEnd() - FPosition));
+    std::memcpy(buffer, FWindow.data() + (FPosition - FWindowStart), static_cast<std::size_t>(copied));
+    FPosition += copied;
+    return copied;
+}
+
+void TReadAheadStream::Fill(std::int64_t at, std::int64_t end)
+{
+    end = std::min(end, GetSize());
+    // Bytes the window holds from `at` on stay; only what follows them is read.
+    std::int64_t have = at;
+    if (at >= FWindowStart && at <= WindowEnd()) {
+        have = WindowEnd();
+        FWindow.erase(FWindow.begin(), FWindow.begin() + (at - FWindowStart));
+    } else {
+        FWindow.clear();
+    }
+    FWindowStart = at;
+    if (end <= have)
+        return;
+    const std::size_t kept = FWindow.size();
+    FWindow.resize(kept + static_cast<std::size_t>(end - have));
+    const std::int32_t got = FFile.ReadAt(have, FWindow.data() + kept, static_cast<std::int32_t>(end - have));
+    FWindow.resize(kept + static_cast<std::size_t>(std::max(got, 0)));
 }
 
 bool ReadExact(TStream& stream, void* buffer, std::int32_t count)

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Streams.h"
 #include "SysUtils.h"
@@ -39,6 +41,54 @@ void SyncSafeConvert(void* data, std::uint8_t count, bool decode);
 // whole source from its start. Stops early when the source delivers nothing; raises EWriteError
 // when the destination takes fewer bytes than it was given.
 void CopyStreamPart(TStream& source, TStream& dest, std::uint32_t count);
+
+// Replaces the memory stream's contents by the next count bytes of the source, as far as the source
+// holds them, taken in one read instead of in 4096-byte chunks. The memory stream stands at its end.
+void ReadStreamPart(TStream& source, TMemoryStream& dest, std::int64_t count);
+
+// A file read through a window of memory while its tag is parsed: the many small reads of the
+// fields, the position and the size cost no call of the system, and each read of the file takes
+// what the parse is known to need next, at its offset without a seek. Reading only; it leaves the
+// file's own position undefined.
+class TReadAheadStream : public TStream
+{
+  public:
+    explicit TReadAheadStream(TFileStream& file) : FFile(file) {}
+
+    std::int32_t Read(void* buffer, std::int32_t count) override;
+    // Takes nothing.
+    std::int32_t Write(const void* buffer, std::int32_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    // The file's size, asked once.
+    std::int64_t GetSize() override;
+    // Raises EStreamError: the stream reads only.
+    void SetSize(std::int64_t newSize) override;
+
+    // Bytes up to end (a tag's end, say) will be read: a read of the file for a small piece takes
+    // everything up to there at once, up to MaxReadAhead bytes. A piece of a window or more is read
+    // straight into the caller's memory.
+    void ReadAheadTo(std::int64_t end) { FAheadEnd = std::max(FAheadEnd, end); }
+
+    // What a read of the file for a small piece takes at least: as much as a plain look at a
+    // file's start.
+    static constexpr std::int32_t Window = 4096;
+    static constexpr std::int32_t MaxReadAhead = 64 * 1024;
+
+  private:
+    std::int64_t WindowEnd() const { return FWindowStart + static_cast<std::int64_t>(FWindow.size()); }
+    // Copies what the window holds from the position on; the number of bytes copied.
+    std::int32_t FromWindow(std::uint8_t* buffer, std::int32_t count);
+    // Makes the window hold the file's bytes from `at` up to `end`, as far as the file has them.
+    void Fill(std::int64_t at, std::int64_t end);
+
+    TFileStream& FFile;
+    std::int64_t FSize = -1;
+    std::int64_t FPosition = 0;
+    std::int64_t FAheadEnd = 0;
+    // The file's bytes from FWindowStart on, as many as its reads delivered.
+    std::vector<std::uint8_t> FWindow;
+    std::int64_t FWindowStart = 0;
+};
 
 // Reads exactly count bytes; False (and the stream moved on by what was read) when fewer came.
 bool ReadExact(TStream& stream, void* buffer, std::int32_t count);

@@ -40,7 +40,12 @@ void TID3Engine::ReadID3v1()
 {
     if (!Active())
         return;
-    TFileStream& file = *FFileStream;
+    TReadAheadStream file(*FFileStream);
+    ReadID3v1(file);
+}
+
+void TID3Engine::ReadID3v1(TStream& file)
+{
     const std::int64_t size = file.GetSize();
     if (size < kRecordSize)
         return;

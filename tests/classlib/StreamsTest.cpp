@@ -7,7 +7,8 @@
 
 #include "TempDir.h"
 
-namespace {
+namespace
+{
 
 std::string Contents(TMemoryStream& stream)
 {
@@ -15,15 +16,16 @@ std::string Contents(TMemoryStream& stream)
 }
 
 // A stream that hands out at most a few bytes per read, as a pipe or a slow device may.
-class TrickleStream : public TMemoryStream {
-public:
+class TrickleStream : public TMemoryStream
+{
+  public:
     std::int32_t Read(void* buffer, std::int32_t count) override
     {
         return TMemoryStream::Read(buffer, count < 3 ? count : 3);
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(MemoryStream, ReadsDeliverOnlyWhatIsThere)
 {
@@ -147,6 +149,28 @@ TEST(FileStream, CreateWriteReopenRead)
     EXPECT_EQ(std::string(buffer, 2), "45");
     EXPECT_EQ(file.Read(buffer, 8), 0);
     EXPECT_EQ(file.Seek(0, TSeekOrigin::soEnd), 6);
+}
+
+TEST(FileStream, ReadAtReadsWhereAsked)
+{
+    TempDir dir;
+    const std::string path = dir / "data.bin";
+    TempDir::WriteFile(path, "0123456789");
+    TFileStream file(path, fmOpenRead | fmShareDenyWrite);
+    char buffer[8] = {};
+    EXPECT_EQ(file.ReadAt(3, buffer, 4), 4);
+    EXPECT_EQ(std::string(buffer, 4), "3456");
+    // Earlier in the file than the last read, then across its end and past it.
+    EXPECT_EQ(file.ReadAt(0, buffer, 2), 2);
+    EXPECT_EQ(std::string(buffer, 2), "01");
+    EXPECT_EQ(file.ReadAt(7, buffer, 8), 3);
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    EXPECT_EQ(file.ReadAt(10, buffer, 8), 0);
+    EXPECT_EQ(file.ReadAt(-1, buffer, 8), 0);
+    // A seek puts the position back wherever ReadAt left it.
+    file.SetPosition(5);
+    EXPECT_EQ(file.Read(buffer, 2), 2);
+    EXPECT_EQ(std::string(buffer, 2), "56");
 }
 
 TEST(FileStream, PositionsBeyondFourGigabytesAreKept)

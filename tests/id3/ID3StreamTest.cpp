@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -182,14 +185,21 @@ TEST(CopyStreamPart, CrossesChunkBoundaries)
     EXPECT_EQ(Contents(dest), data.substr(100, 9000));
 }
 
+// Also the one-piece read of the frame bodies.
 TEST(CopyStreamPart, SourceThatDeliversNothingEndsTheCopy)
 {
-    EmptyHandedStream source;
-    source.SetSize(10000);
-    source.SetPosition(0);
-    TMemoryStream dest;
-    CopyStreamPart(source, dest, 0);
-    EXPECT_EQ(dest.GetSize(), 0);
+    const std::function<void(TStream&, TMemoryStream&)> copies[] = {
+        [](TStream& source, TMemoryStream& dest) { CopyStreamPart(source, dest, 0); },
+        [](TStream& source, TMemoryStream& dest) { ReadStreamPart(source, dest, 5000); },
+    };
+    for (const auto& copy : copies) {
+        EmptyHandedStream source;
+        source.SetSize(10000);
+        source.SetPosition(0);
+        TMemoryStream dest;
+        copy(source, dest);
+        EXPECT_EQ(dest.GetSize(), 0);
+    }
 }
 
 TEST(CopyStreamPart, DestinationThatTakesLessRaises)
@@ -198,6 +208,101 @@ TEST(CopyStreamPart, DestinationThatTakesLessRaises)
     Fill(source, "abc");
     FullStream dest;
     EXPECT_THROW(CopyStreamPart(source, dest, 0), EWriteError);
+}
+
+TEST(ReadStreamPart, TakesWhatTheCountAndTheSourceAllowAsCopyStreamPartDoes)
+{
+    const std::string data = Pattern(3 * 4096 + 17);
+    const struct {
+        const char* name;
+        std::int64_t position;
+        std::int64_t count;
+    } cases[] = {
+        {"within the rest", 100, 9000}, {"beyond the rest", 4000, 100000}, {"nothing", 5, 0},
+        {"at the end", 12305, 10},      {"past the end", 20000, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream source, read, copied;
+        Fill(source, data);
+        Fill(read, "left over");
+        source.SetPosition(c.position);
+        ReadStreamPart(source, read, c.count);
+        const std::int64_t sourceAfter = source.GetPosition();
+        source.SetPosition(c.position);
+        if (c.count > 0)
+            CopyStreamPart(source, copied, static_cast<std::uint32_t>(c.count));
+        EXPECT_EQ(Contents(read), Contents(copied));
+        EXPECT_EQ(read.GetPosition(), copied.GetPosition());
+        EXPECT_EQ(sourceAfter, source.GetPosition());
+    }
+}
+
+// The window must deliver exactly what the file itself would: the same bytes, counts, positions
+// and size, whatever the order of seeks, small and large reads and read-ahead ends.
+TEST(ReadAheadStream, ReadsWhatTheFileReads)
+{
+    TempDir dir;
+    const std::string path = dir / "data.bin";
+    const std::string data = Pattern(150000);
+    TempDir::WriteFile(path, data);
+    TFileStream plain(path, fmOpenRead | fmShareDenyNone);
+    TFileStream underlying(path, fmOpenRead | fmShareDenyNone);
+    TReadAheadStream ahead(underlying);
+    std::mt19937 random(16);
+    const auto below = [&](std::int64_t bound) {
+        return std::uniform_int_distribution<std::int64_t>(0, bound - 1)(random);
+    };
+    EXPECT_EQ(ahead.GetSize(), plain.GetSize());
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        switch (below(6)) {
+        case 0: {
+            const std::int64_t to = below(160000);
+            EXPECT_EQ(ahead.Seek(to, TSeekOrigin::soBeginning), plain.Seek(to, TSeekOrigin::soBeginning));
+            break;
+        }
+        case 1: {
+            // Never before the start, which the file refuses.
+            const std::int64_t by = below(20000) - std::min<std::int64_t>(10000, plain.GetPosition());
+            EXPECT_EQ(ahead.Seek(by, TSeekOrigin::soCurrent), plain.Seek(by, TSeekOrigin::soCurrent));
+            break;
+        }
+        case 2: {
+            const std::int64_t back = -below(300);
+            EXPECT_EQ(ahead.Seek(back, TSeekOrigin::soEnd), plain.Seek(back, TSeekOrigin::soEnd));
+            break;
+        }
+        case 3:
+            ahead.ReadAheadTo(ahead.GetPosition() + below(200000));
+            break;
+        default: {
+            // Mostly the small pieces of a tag's fields, sometimes a body of any size.
+            const auto count = static_cast<std::int32_t>(below(4) == 0 ? below(70000) : below(16));
+            std::string fromAhead(static_cast<std::size_t>(count), '\0');
+            std::string fromPlain(static_cast<std::size_t>(count), '\0');
+            const std::int32_t gotAhead = ahead.Read(&fromAhead[0], count);
+            const std::int32_t gotPlain = plain.Read(&fromPlain[0], count);
+            ASSERT_EQ(gotAhead, gotPlain);
+            ASSERT_EQ(fromAhead, fromPlain);
+            break;
+        }
+        }
+        ASSERT_EQ(ahead.GetPosition(), plain.GetPosition());
+    }
+}
+
+TEST(ReadAheadStream, ReadsOnly)
+{
+    TempDir dir;
+    TempDir::WriteFile(dir / "data.bin", "abc");
+    TFileStream file(dir / "data.bin", fmOpenRead | fmShareDenyNone);
+    TReadAheadStream ahead(file);
+    EXPECT_EQ(ahead.Write("x", 1), 0);
+    EXPECT_THROW(ahead.SetSize(1), EStreamError);
+    char byte = 0;
+    EXPECT_EQ(ahead.Read(&byte, 1), 1);
+    EXPECT_EQ(byte, 'a');
 }
 
 TEST(TempFiles, NameLiesInTheTempFolderAndIsFree)

@@ -29,13 +29,22 @@ inline std::string TextFrame(const char* id, const std::string& text)
 } // namespace tagged_mp3
 
 // The bytes of an MP3 file of `size` bytes (more when the tag alone is larger). An empty artist
-// and title give a file without a tag, whose artist the sorter takes from the file name.
-inline std::string TaggedMp3(const std::string& artist, const std::string& title, std::size_t size = 4096)
+// and title give a file without a tag, whose artist the sorter takes from the file name. A picture
+// of pictureBytes bytes, when asked for, comes first in the tag, as many taggers put it.
+inline std::string TaggedMp3(const std::string& artist, const std::string& title, std::size_t size = 4096,
+                             std::size_t pictureBytes = 0)
 {
     using namespace tagged_mp3;
     std::string tag;
     if (!artist.empty() || !title.empty()) {
         std::string frames;
+        if (pictureBytes > 0) {
+            // Encoding, MIME type, picture type 3 (front cover), empty description, the image.
+            const std::string body = std::string(1, '\0') + "image/jpeg" + std::string(1, '\0') + "\x03" +
+                                     std::string(1, '\0') + std::string(pictureBytes, '\x5A');
+            frames += std::string("APIC", 4) + SyncSafe(static_cast<std::uint32_t>(body.size())) +
+                      std::string(2, '\0') + body;
+        }
         if (!artist.empty())
             frames += TextFrame("TPE1", artist);
         if (!title.empty())
