@@ -1,6 +1,9 @@
 #include "StringList.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -37,6 +40,35 @@ int AnsiCompareText(const std::string& a, const std::string& b)
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+std::string AnsiSortKey(const std::string& text)
+{
+#ifdef _WIN32
+    if (text.size() < static_cast<size_t>(std::numeric_limits<int>::max() / 8)) {
+        const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE;
+        const int length = static_cast<int>(text.size());
+        char buffer[1024];
+        int made = LCMapStringA(LOCALE_USER_DEFAULT, flags, text.data(), length, buffer, sizeof buffer);
+        if (made > 0)
+            return std::string(buffer, static_cast<size_t>(made));
+        const int needed = LCMapStringA(LOCALE_USER_DEFAULT, flags, text.data(), length, nullptr, 0);
+        if (needed > 0) {
+            std::string key(static_cast<size_t>(needed), '\0');
+            made = LCMapStringA(LOCALE_USER_DEFAULT, flags, text.data(), length, &key[0], needed);
+            if (made > 0) {
+                key.resize(static_cast<size_t>(made));
+                return key;
+            }
+        }
+        // As for AnsiCompareText, only invalid arguments make the call fail; the ASCII order below
+        // still gives sorting a consistent answer.
+    }
+#endif
+    std::string key(text.size(), '\0');
+    std::transform(text.begin(), text.end(), key.begin(),
+                   [](char c) { return static_cast<char>(FoldAscii(c)); });
+    return key;
 }
 
 void TStringList::CheckIndex(int index) const
@@ -122,8 +154,15 @@ int TStringList::IndexOf(const std::string& text) const
 
 void TStringList::Sort()
 {
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
+    // One key per item instead of a comparison of the system's for every pair the sort looks at.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(FItems.size());
+    for (std::string& item : FItems)
+        keyed.emplace_back(AnsiSortKey(item), std::move(item));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        FItems[i] = std::move(keyed[i].second);
 }
 
 void TStringList::SetSorted(bool sorted)

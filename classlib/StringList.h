@@ -10,6 +10,11 @@
 
 // <0, 0, >0 as CompareStringA orders a and b in the user's locale, ignoring case.
 int AnsiCompareText(const std::string& a, const std::string& b);
+// The text's sort key (LCMapStringA, LCMAP_SORTKEY, the same locale and flags): two keys compare
+// byte for byte as AnsiCompareText compares their texts, and are equal exactly when the texts
+// compare equal. One key costs about one comparison, so sorting many texts or finding equal ones
+// by their keys saves most of the comparisons.
+std::string AnsiSortKey(const std::string& text);
 
 class TStringList
 {
@@ -33,7 +38,7 @@ class TStringList
 
     // Index of the first item equal to text (case-blind), or -1.
     int IndexOf(const std::string& text) const;
-    // Sorts ascending by AnsiCompareText (stable).
+    // Sorts ascending by AnsiCompareText (stable), by way of the items' sort keys.
     void Sort();
     // While Sorted, Add keeps the order and IndexOf searches by halving.
     bool Sorted() const { return FSorted; }

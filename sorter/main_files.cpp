@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 #include <vector>
 
 #include "Convert.h"
@@ -163,9 +164,8 @@ std::unique_ptr<TStringList> GetFileList(const std::wstring& Path, const std::ws
                                          const WalkHost& host)
 {
     auto result = std::make_unique<TStringList>();
-    // Sorted twin of the result, so the duplicate test does not scan the whole result each time.
-    TStringList listed;
-    listed.SetSorted(true);
+    // The sort keys of the listed paths: a path is listed already exactly when its key is here.
+    std::unordered_set<std::string> listed;
     TStringList folders;
     folders.Add(WideToAnsi(Path));
     const std::string wantedExt = UpperCase(WideToAnsi(Ext));
@@ -180,14 +180,16 @@ std::unique_ptr<TStringList> GetFileList(const std::wstring& Path, const std::ws
         // The cheap tests first; each of them only ends the entry, so their order does not matter.
         if (!IsFileEntry(entry, path) || UpperCase(ExtractFileExt(name)) != wantedExt)
             return;
-        if (listed.IndexOf(Trim(path)) >= 0)
+        const std::string key = AnsiSortKey(path);
+        const std::string trimmed = Trim(path);
+        if (listed.count(trimmed.size() == path.size() ? key : AnsiSortKey(trimmed)) > 0)
             return;
         if (FileInUse(path)) {
             host.AddDetailsLine(path + " File in use");
             return;
         }
         result->Add(path);
-        listed.Add(path);
+        listed.insert(key);
         host.AddDetailsLine(path);
     });
 
@@ -198,11 +200,11 @@ std::unique_ptr<TStringList> GetFileList(const std::wstring& Path, const std::ws
 std::unique_ptr<TStringList> GetDirList(const std::wstring& Path, const WalkHost& host)
 {
     auto folders = std::make_unique<TStringList>();
-    TStringList known;
-    known.SetSorted(true);
+    // The sort keys of the listed folders, as in GetFileList.
+    std::unordered_set<std::string> known;
     const std::string start = WideToAnsi(Path);
     folders->Add(start);
-    known.Add(start);
+    known.insert(AnsiSortKey(start));
 
     Walk(*folders, host, [&](const std::string& searchPath, const WIN32_FIND_DATAA& entry) {
         if (entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabelAttribute))
@@ -211,10 +213,9 @@ std::unique_ptr<TStringList> GetDirList(const std::wstring& Path, const WalkHost
         if (IsDotEntry(name))
             return;
         const std::string path = searchPath + name;
-        if (!IsFolderEntry(entry, path) || known.IndexOf(path) >= 0)
+        if (!IsFolderEntry(entry, path) || !known.insert(AnsiSortKey(path)).second)
             return;
         folders->Add(path);
-        known.Add(path);
     });
 
     folders->Sort();

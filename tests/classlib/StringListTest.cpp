@@ -6,7 +6,10 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,62 @@ TEST(AnsiCompareText, IgnoresLetterCaseAndOrdersPrefixesFirst)
         EXPECT_EQ(Sign(AnsiCompareText(c.a, c.b)), c.expected) << c.a << " vs " << c.b;
         EXPECT_EQ(Sign(AnsiCompareText(c.b, c.a)), -c.expected) << c.b << " vs " << c.a;
     }
+}
+
+// Paths from letters of both cases, digits, punctuation and characters beyond ASCII (accented
+// letters, ligatures, a sharp s, symbols, a no-break blank), so that case, accents and the
+// locale's special weights all come up, with exact and case-changed repeats among them.
+std::vector<std::string> MixedPaths(std::size_t count, std::uint32_t seed)
+{
+    static const char kCharacters[] =
+        "aAbBzZ09 -_'.\\,()&+~!\xE9\xC9\xE4\xC4\xDF\xE6\xC6\xF8\x9C\x8C\xB2\xBD\xA0";
+    std::mt19937 random(seed);
+    std::vector<std::string> paths;
+    while (paths.size() < count) {
+        std::string path = "C:\\Music\\";
+        for (std::size_t n = 1 + random() % 8; n > 0; --n)
+            path += kCharacters[random() % (sizeof kCharacters - 1)];
+        paths.push_back(path);
+        if (random() % 3 == 0) {
+            for (char& c : path)
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 'a' + 'A');
+            paths.push_back(path);
+        }
+    }
+    paths.push_back("");
+    return paths;
+}
+
+TEST(AnsiSortKey, KeysCompareAsTheirTextsDo)
+{
+    const std::vector<std::string> paths = MixedPaths(1500, 3);
+    std::vector<std::string> keys;
+    for (const std::string& path : paths)
+        keys.push_back(AnsiSortKey(path));
+    int failures = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (std::size_t j = i % 5; j < paths.size(); j += 5) {
+            const int texts = Sign(AnsiCompareText(paths[i], paths[j]));
+            const int byKeys = Sign(keys[i].compare(keys[j]));
+            if (texts != byKeys && ++failures <= 10)
+                ADD_FAILURE() << "\"" << paths[i] << "\" vs \"" << paths[j] << "\": texts " << texts
+                              << ", keys " << byKeys;
+        }
+    }
+}
+
+// The sort by keys gives the order a stable sort by AnsiCompareText gives, equal items in the order
+// they came.
+TEST(StringList, SortByKeysEqualsTheSortByComparisons)
+{
+    const std::vector<std::string> paths = MixedPaths(3000, 7);
+    TStringList list = ListOf(paths);
+    list.Sort();
+    std::vector<std::string> expected = paths;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
+    EXPECT_EQ(Items(list), expected);
 }
 
 TEST(StringList, SortsMixedCasePathsCaseBlindWithEachPathBeforeItsChildren)
