@@ -20,8 +20,15 @@ lines = {
     "BM_ComparePercentage": ("ComparePercentage, plain wide strings", "comparisons", None),
     "BM_NormalizeArtist": ("NormalizeArtist", "keys", None),
 }
+# With repetitions, the median of each; otherwise its one run.
+chosen = {}
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
-    name = run["name"].split("/")[0]
+    name = run.get("run_name", run["name"]).split("/")[0]
+    if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
+        continue
+    if name not in chosen or run.get("aggregate_name") == "median":
+        chosen[name] = run
+for name, run in chosen.items():
     if name not in lines:
         continue
     label, counter, floor = lines[name]

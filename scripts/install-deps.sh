@@ -31,7 +31,7 @@ fi
 for p in g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-tools libz-mingw-w64-dev \
          wine wine32:i386 wine64 xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core \
          cmake ninja-build googletest clang-14 libclang-rt-14-dev zlib1g-dev dpkg-dev \
-         python3-mutagen eyed3 id3v2 libbenchmark-dev locales; do
+         python3-mutagen eyed3 id3v2 libbenchmark-dev locales strace; do
   want "$p"
 done
 if [ ${#need_pkgs[@]} -gt 0 ]; then

@@ -5,7 +5,8 @@ set -o pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX="${KADRELLE_WINEPREFIX:-$root/.deps/wineprefix}"
 export WINEARCH=win32
-export WINEDEBUG=-all
+# KADRELLE_WINEDEBUG turns on a trace of Wine's own (the benchmarks count calls with it).
+export WINEDEBUG="${KADRELLE_WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 if [ ! -f "$WINEPREFIX/.kadrelle-ready" ]; then

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PlainPass.h"
 #include "TaggedMp3.h"
 #include "TempDir.h"
 #include "main.h"
@@ -79,20 +80,13 @@ struct Figures {
     long long Bytes;
 };
 
-// Opens every file and reads its first 4 KB: what any tool that looks at each file's tag pays.
-double PlainPass(const std::vector<std::string>& files)
+// The plain pass, timed.
+double TimedPlainPass(const std::vector<std::string>& files)
 {
     const auto start = Clock::now();
-    char buffer[4096];
-    for (const auto& path : files) {
-        HANDLE file =
-            CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            Fail("cannot open " + path);
-        DWORD read = 0;
-        ReadFile(file, buffer, sizeof buffer, &read, nullptr);
-        CloseHandle(file);
-    }
+    const std::string failed = PlainPass(files);
+    if (!failed.empty())
+        Fail("cannot read " + failed);
     return SecondsSince(start);
 }
 
@@ -185,13 +179,13 @@ int main(int argc, char** argv)
     // one untimed plain pass and refresh come first. Then the plain pass right before and right after
     // the refresh, so that a load that comes or goes meanwhile shows in the two figures rather than in
     // the ratio alone.
-    PlainPass(files);
+    TimedPlainPass(files);
     frmMain->Refresh();
-    const double plainBefore = PlainPass(files);
+    const double plainBefore = TimedPlainPass(files);
     auto start = Clock::now();
     frmMain->Refresh();
     const double refresh = SecondsSince(start);
-    const double plainAfter = PlainPass(files);
+    const double plainAfter = TimedPlainPass(files);
     const double plain = (plainBefore + plainAfter) / 2;
     const int sourceRows = frmMain->ListSource->Count();
     const int folderRows = frmMain->ListDestination->Count();
