@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,26 @@ std::uint32_t SizeField(const std::string& bytes, std::size_t at)
 // A tag of header size 1000: a title frame of 800 bytes and 200 bytes of padding.
 const std::string kTitleFrame = Frame("TIT2", TextBody(std::string(789, 't')));
 const std::string kTagOf1000 = Tag(kTitleFrame, 200);
+
+// The three ways a file changes, on a file whose tag has room for a short artist but not a long
+// one: a tag written over the old one, a tag that grows, a removal.
+struct FileChange {
+    const char* name;
+    std::function<void(TID3Engine&)> apply;
+};
+const FileChange kFileChanges[] = {
+    {"in place",
+     [](TID3Engine& e) {
+         e.SetArtist("Bend");
+         e.WriteTag();
+     }},
+    {"growing",
+     [](TID3Engine& e) {
+         e.SetArtist(std::string(2000, 'B'));
+         e.WriteTag();
+     }},
+    {"removal", [](TID3Engine& e) { e.EraseTag(); }},
+};
 
 } // namespace
 
@@ -339,24 +360,7 @@ TEST(WriteFault, FailureAtAnyBlockLeavesTheFileAsItWas)
     // A large picture makes the tag several blocks long, the audio many more.
     const std::string picture = Frame("APIC", std::string(150000, 'p'));
     const std::string original = Tag(Frame("TPE1", TextBody("Band")) + picture, 100) + Audio(400000);
-    struct Case {
-        const char* name;
-        std::function<void(TID3Engine&)> change;
-    };
-    const Case cases[] = {
-        {"in place",
-         [](TID3Engine& e) {
-             e.SetArtist("Bend");
-             e.WriteTag();
-         }},
-        {"growing",
-         [](TID3Engine& e) {
-             e.SetArtist(std::string(500, 'B'));
-             e.WriteTag();
-         }},
-        {"removal", [](TID3Engine& e) { e.EraseTag(); }},
-    };
-    for (const Case& c : cases) {
+    for (const FileChange& c : kFileChanges) {
         for (std::int64_t failAt : {0, 1, 64 * 1024, 200000, 500000}) {
             SCOPED_TRACE(std::string(c.name) + ", failing at byte " + std::to_string(failAt));
             OpenedFile f(original);
@@ -367,7 +371,7 @@ TEST(WriteFault, FailureAtAnyBlockLeavesTheFileAsItWas)
                     throw EWriteError("Stream write error");
             };
             try {
-                c.change(f.engine);
+                c.apply(f.engine);
             } catch (const EWriteError&) {
             }
             if (reached <= failAt)
@@ -381,7 +385,7 @@ TEST(WriteFault, FailureAtAnyBlockLeavesTheFileAsItWas)
 
             // The same change goes through once the device works again.
             f.engine.BeforeWriteBlock = nullptr;
-            c.change(f.engine);
+            c.apply(f.engine);
             EXPECT_FALSE(f.Bytes() == original);
         }
     }
@@ -395,28 +399,12 @@ TEST(WriteFault, ReadOnlyFileRaisesTheOpenErrorAndStaysUnchanged)
     SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_READONLY);
     f.engine.SetActive(true);
     f.events.clear();
-    struct Case {
-        const char* name;
-        std::function<void(TID3Engine&)> change;
-    };
-    const Case cases[] = {
-        {"in place",
-         [](TID3Engine& e) {
-             e.SetTitle("x");
-             e.WriteTag();
-         }},
-        {"growing",
-         [](TID3Engine& e) {
-             e.SetTitle(std::string(2000, 'x'));
-             e.WriteTag();
-         }},
-        {"removal", [](TID3Engine& e) { e.EraseTag(); }},
-        {"the ID3v1 record alone", [](TID3Engine& e) { e.SaveID3v1(); }},
-    };
-    for (const Case& c : cases) {
+    std::vector<FileChange> changes(std::begin(kFileChanges), std::end(kFileChanges));
+    changes.push_back({"the ID3v1 record alone", [](TID3Engine& e) { e.SaveID3v1(); }});
+    for (const FileChange& c : changes) {
         SCOPED_TRACE(c.name);
         try {
-            c.change(f.engine);
+            c.apply(f.engine);
             ADD_FAILURE() << "no error";
         } catch (const EFOpenError& e) {
             EXPECT_NE(std::string(e.what()).find("song.mp3"), std::string::npos) << e.what();
