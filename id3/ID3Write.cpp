@@ -161,6 +161,9 @@ void TID3Engine::RewriteWithout(TMemoryStream* tag)
     CopyToFile(*source, replacement.Stream(), std::min<std::int64_t>(FTagStart, size), written);
     source->SetPosition(tagEnd);
     CopyToFile(*source, replacement.Stream(), size - tagEnd, written);
+    // On the disk before it takes the file's name, so that a power cut right after the swap cannot
+    // leave the name on bytes that never got there.
+    replacement.Stream().Flush();
     replacement.Close();
 
     // Open handles, the engine's own included, would keep the file from being replaced.
