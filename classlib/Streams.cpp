@@ -189,14 +189,11 @@ std::int32_t TFileStream::ReadAt(std::int64_t offset, void* buffer, std::int32_t
     if (count <= 0 || offset < 0)
         return 0;
 #ifdef _WIN32
-    // A synchronous handle reads at the offset given here (and moves its position after the bytes).
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    DWORD done = 0;
-    if (!ReadFile(FHandle, buffer, static_cast<DWORD>(count), &done, &at))
+    // A seek and a read: a read at an offset (an OVERLAPPED one) costs Wine a call of its server
+    // for a completion port the handle does not have, which two calls of the system do not.
+    if (Seek(offset, TSeekOrigin::soBeginning) != offset)
         return 0;
-    return static_cast<std::int32_t>(done);
+    return Read(buffer, count);
 #else
     ssize_t got;
     do {

@@ -70,9 +70,10 @@ public:
     // power cut from here on; raises EWriteError "Stream write error" when the system cannot.
     void Flush();
 
-    // Reads up to count bytes at offset with one call of the system (no seek first); fewer only at
-    // the file's end or on an error. Where the position stands afterwards differs between systems:
-    // seek before the next Read or Write.
+    // Reads up to count bytes at offset; fewer only at the file's end or on an error. One positioned
+    // read where the system has one that costs no more than a plain read (pread), else a seek and a
+    // read. Where the position stands afterwards differs between systems: seek before the next Read
+    // or Write.
     std::int32_t ReadAt(std::int64_t offset, void* buffer, std::int32_t count);
 
     const std::string& FileName() const { return FFileName; }

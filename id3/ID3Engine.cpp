@@ -50,7 +50,8 @@ void TID3Engine::SetActive(bool value)
                 return;
             throw;
         }
-        LoadTag();
+        TReadAheadStream file(*FFileStream, 0); // a file just opened stands at its start
+        LoadTag(file);
         if (Active() && OnFileOpen)
             OnFileOpen(this);
     } else {
@@ -169,8 +170,13 @@ void TID3Engine::LoadTag()
 {
     if (!Active())
         return;
-    // Parsed through a window of memory: a few reads of the file instead of some per frame.
     TReadAheadStream file(*FFileStream);
+    LoadTag(file);
+}
+
+void TID3Engine::LoadTag(TReadAheadStream& file)
+{
+    // Parsed through a window of memory: a few reads of the file instead of some per frame.
     ClearTag();
     if (!LocateTag(file))
         FTagStart = 0;

@@ -13,6 +13,7 @@
 #include "Streams.h"
 
 class TID3Engine;
+class TReadAheadStream;
 
 // Fired with the engine as sender.
 using TID3NotifyEvent = std::function<void(TID3Engine* Sender)>;
@@ -130,6 +131,7 @@ class TID3Engine : public TID3Component
 
   private:
     // The same on a reader of the open file.
+    void LoadTag(TReadAheadStream& file);
     bool LocateTag(TStream& file);
     void ReadID3v1(TStream& file);
     void ReadUnsynchronisedTag(TStream& file);

@@ -142,7 +142,7 @@ std::int32_t TReadAheadStream::Read(void* buffer, std::int32_t count)
         return done;
     const std::int32_t rest = count - done;
     if (rest >= Window) {
-        const std::int32_t got = FFile.ReadAt(FPosition, out + done, rest);
+        const std::int32_t got = ReadFile(FPosition, out + done, rest);
         FPosition += got;
         return done + got;
     }
@@ -210,8 +210,19 @@ void TReadAheadStream::Fill(std::int64_t at, std::int64_t end)
         return;
     const std::size_t kept = FWindow.size();
     FWindow.resize(kept + static_cast<std::size_t>(end - have));
-    const std::int32_t got = FFile.ReadAt(have, FWindow.data() + kept, static_cast<std::int32_t>(end - have));
-    FWindow.resize(kept + static_cast<std::size_t>(std::max(got, 0)));
+    const std::int32_t got = ReadFile(have, FWindow.data() + kept, static_cast<std::int32_t>(end - have));
+    FWindow.resize(kept + static_cast<std::size_t>(got));
+}
+
+std::int32_t TReadAheadStream::ReadFile(std::int64_t at, std::uint8_t* buffer, std::int32_t count)
+{
+    if (FFilePosition == at) {
+        const std::int32_t got = std::max(FFile.Read(buffer, count), 0);
+        FFilePosition += got;
+        return got;
+    }
+    FFilePosition = -1; // where ReadAt leaves the file differs between systems
+    return std::max(FFile.ReadAt(at, buffer, count), 0);
 }
 
 bool ReadExact(TStream& stream, void* buffer, std::int32_t count)

@@ -48,12 +48,17 @@ void ReadStreamPart(TStream& source, TMemoryStream& dest, std::int64_t count);
 
 // A file read through a window of memory while its tag is parsed: the many small reads of the
 // fields, the position and the size cost no call of the system, and each read of the file takes
-// what the parse is known to need next, at its offset without a seek. Reading only; it leaves the
-// file's own position undefined.
+// what the parse is known to need next, with a seek only where it does not go on from the last one.
+// Reading only; it leaves the file's own position undefined.
 class TReadAheadStream : public TStream
 {
   public:
-    explicit TReadAheadStream(TFileStream& file) : FFile(file) {}
+    // filePosition: where the file stands, when that is known (-1 when not): reads that go on from
+    // where the last one ended need no seek.
+    explicit TReadAheadStream(TFileStream& file, std::int64_t filePosition = -1)
+        : FFile(file), FFilePosition(filePosition)
+    {
+    }
 
     std::int32_t Read(void* buffer, std::int32_t count) override;
     // Takes nothing.
@@ -80,8 +85,11 @@ class TReadAheadStream : public TStream
     std::int32_t FromWindow(std::uint8_t* buffer, std::int32_t count);
     // Makes the window hold the file's bytes from `at` up to `end`, as far as the file has them.
     void Fill(std::int64_t at, std::int64_t end);
+    // One read of the file at `at`; the number of bytes it delivered.
+    std::int32_t ReadFile(std::int64_t at, std::uint8_t* buffer, std::int32_t count);
 
     TFileStream& FFile;
+    std::int64_t FFilePosition;
     std::int64_t FSize = -1;
     std::int64_t FPosition = 0;
     std::int64_t FAheadEnd = 0;

@@ -239,8 +239,13 @@ TEST(ReadStreamPart, TakesWhatTheCountAndTheSourceAllowAsCopyStreamPartDoes)
 }
 
 // The window must deliver exactly what the file itself would: the same bytes, counts, positions
-// and size, whatever the order of seeks, small and large reads and read-ahead ends.
-TEST(ReadAheadStream, ReadsWhatTheFileReads)
+// and size, whatever the order of seeks, small and large reads and read-ahead ends, whether it
+// was told where the file stood (its reads going on from there) or not (reads at offsets).
+class ReadAheadStream : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ReadAheadStream, ReadsWhatTheFileReads)
 {
     TempDir dir;
     const std::string path = dir / "data.bin";
@@ -248,7 +253,7 @@ TEST(ReadAheadStream, ReadsWhatTheFileReads)
     TempDir::WriteFile(path, data);
     TFileStream plain(path, fmOpenRead | fmShareDenyNone);
     TFileStream underlying(path, fmOpenRead | fmShareDenyNone);
-    TReadAheadStream ahead(underlying);
+    TReadAheadStream ahead(underlying, GetParam() ? 0 : -1);
     std::mt19937 random(16);
     const auto below = [&](std::int64_t bound) {
         return std::uniform_int_distribution<std::int64_t>(0, bound - 1)(random);
@@ -292,7 +297,10 @@ TEST(ReadAheadStream, ReadsWhatTheFileReads)
     }
 }
 
-TEST(ReadAheadStream, ReadsOnly)
+INSTANTIATE_TEST_SUITE_P(FilePosition, ReadAheadStream, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Known" : "Unknown"; });
+
+TEST(ReadAheadStreamWrites, AreRefused)
 {
     TempDir dir;
     TempDir::WriteFile(dir / "data.bin", "abc");
