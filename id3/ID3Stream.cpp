@@ -114,6 +114,10 @@ void CopyStreamPart(TStream& source, TStream& dest, std::uint32_t count)
 
 void ReadStreamPart(TStream& source, TMemoryStream& dest, std::int64_t count)
 {
+    if (auto* ahead = dynamic_cast<TReadAheadStream*>(&source)) {
+        ahead->ReadPart(dest, count);
+        return;
+    }
     const std::int64_t left = source.GetSize() - source.GetPosition();
     count = std::max<std::int64_t>(0, std::min(count, left));
     dest.SetPosition(0);
@@ -149,6 +153,33 @@ std::int32_t TReadAheadStream::Read(void* buffer, std::int32_t count)
     Fill(FPosition, FPosition + std::max<std::int64_t>(
                                     Window, std::min<std::int64_t>(FAheadEnd - FPosition, MaxReadAhead)));
     return done + FromWindow(out + done, rest);
+}
+
+void TReadAheadStream::ReadPart(TMemoryStream& dest, std::int64_t count)
+{
+    count = FPosition < 0 ? 0 : std::max<std::int64_t>(0, std::min(count, GetSize() - FPosition));
+    // A body is bounded by its tag, so it never comes near the limit of one read.
+    count = std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max() - Window);
+    dest.SetPosition(0);
+    dest.SetSize(count);
+    std::int32_t done = FromWindow(dest.Memory(), static_cast<std::int32_t>(count));
+    const std::int32_t rest = static_cast<std::int32_t>(count) - done;
+    if (rest >= Window) {
+        const auto tail = static_cast<std::int32_t>(
+            std::min<std::int64_t>(std::max<std::int64_t>(FAheadEnd - (FPosition + rest), 0), Window));
+        dest.SetSize(count + tail);
+        std::uint8_t* into = dest.Memory() + done;
+        const std::int32_t got = ReadFile(FPosition, into, rest + tail);
+        const std::int32_t body = std::min(got, rest);
+        FWindow.assign(into + body, into + got);
+        FWindowStart = FPosition + body;
+        FPosition += body;
+        done += body;
+    } else if (rest > 0) {
+        done += Read(dest.Memory() + done, rest);
+    }
+    dest.SetSize(done);
+    dest.SetPosition(done);
 }
 
 std::int32_t TReadAheadStream::Write(const void*, std::int32_t)

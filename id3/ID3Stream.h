@@ -43,7 +43,8 @@ void SyncSafeConvert(void* data, std::uint8_t count, bool decode);
 void CopyStreamPart(TStream& source, TStream& dest, std::uint32_t count);
 
 // Replaces the memory stream's contents by the next count bytes of the source, as far as the source
-// holds them, taken in one read instead of in 4096-byte chunks. The memory stream stands at its end.
+// holds them, taken in one read instead of in 4096-byte chunks (from a TReadAheadStream as its
+// ReadPart takes them). The memory stream stands at its end.
 void ReadStreamPart(TStream& source, TMemoryStream& dest, std::int64_t count);
 
 // A file read through a window of memory while its tag is parsed: the many small reads of the
@@ -68,6 +69,11 @@ class TReadAheadStream : public TStream
     std::int64_t GetSize() override;
     // Raises EStreamError: the stream reads only.
     void SetSize(std::int64_t newSize) override;
+
+    // ReadStreamPart from this stream: a piece of a window or more goes straight into the memory
+    // stream's block, and the same read of the file brings in what follows it up to end (see
+    // ReadAheadTo), at most a window, for the parse to go on from.
+    void ReadPart(TMemoryStream& dest, std::int64_t count);
 
     // Bytes up to end (a tag's end, say) will be read: a read of the file for a small piece takes
     // everything up to there at once, up to MaxReadAhead bytes. A piece of a window or more is read

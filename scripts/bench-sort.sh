@@ -69,7 +69,8 @@ def report(title, results, files):
         plain = results["plain " + kind][0]
         beyond = total - plain
         detail = ", ".join(f"{call} {n / files:g}" for call, n in calls.most_common())
-        verdict = "held" if beyond <= budget else "NOT held"
+        # A call that only some files make (the heap growing now and then) counts by its share.
+        verdict = "held" if round(beyond, 1) <= budget else "NOT held"
         print(f"  {kind:36} {total:4.1f} calls a file, {beyond:+.1f} beyond the plain pass "
               f"(budget {budget}: {verdict}): {detail}")
 

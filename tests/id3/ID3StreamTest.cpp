@@ -261,7 +261,7 @@ TEST_P(ReadAheadStream, ReadsWhatTheFileReads)
     EXPECT_EQ(ahead.GetSize(), plain.GetSize());
     for (int step = 0; step < 3000; ++step) {
         SCOPED_TRACE(step);
-        switch (below(6)) {
+        switch (below(7)) {
         case 0: {
             const std::int64_t to = below(160000);
             EXPECT_EQ(ahead.Seek(to, TSeekOrigin::soBeginning), plain.Seek(to, TSeekOrigin::soBeginning));
@@ -281,6 +281,16 @@ TEST_P(ReadAheadStream, ReadsWhatTheFileReads)
         case 3:
             ahead.ReadAheadTo(ahead.GetPosition() + below(200000));
             break;
+        case 4: {
+            // A frame body, of any size.
+            const std::int64_t count = below(4) == 0 ? below(70000) : below(6000);
+            TMemoryStream fromAhead, fromPlain;
+            ReadStreamPart(ahead, fromAhead, count);
+            ReadStreamPart(plain, fromPlain, count);
+            ASSERT_EQ(Contents(fromAhead), Contents(fromPlain));
+            ASSERT_EQ(fromAhead.GetPosition(), fromPlain.GetPosition());
+            break;
+        }
         default: {
             // Mostly the small pieces of a tag's fields, sometimes a body of any size.
             const auto count = static_cast<std::int32_t>(below(4) == 0 ? below(70000) : below(16));
