@@ -110,23 +110,10 @@ TPlanMatcher::TPlanMatcher(std::vector<std::wstring> captions, const std::vector
 
 void TPlanMatcher::SetRoot(const std::wstring& root)
 {
-    if (FRootSet && root == FRoot)
-        return;
-    FRoot = root;
-    FRootSet = true;
     for (std::size_t i = 0; i < FCaptions.size(); ++i) {
-        FBelowRoot[i] = TComparedText(BelowRoot(FCaptions[i], FRoot));
+        FBelowRoot[i] = TComparedText(BelowRoot(FCaptions[i], root));
         FSameTexts[i] = FBelowRoot[i].Chars() == FFirstCells[i].Chars();
     }
-    // Values computed against the old paths no longer hold.
-    FKnown.assign(FCaptions.size(), 0);
-}
-
-void TPlanMatcher::Pump(const TPlanHost& host)
-{
-    // A handler that ran may have changed the destination box.
-    if (host.ProcessMessages())
-        SetRoot(host.ReadRoot());
 }
 
 double TPlanMatcher::PlanValue(int folder, const TComparedText& key)
@@ -151,7 +138,7 @@ bool TPlanMatcher::ProposalHolds(const TComparedText& name, bool nameIsKey, cons
         } else {
             value = ComparePercentage(name, FFirstCells[k]);
         }
-        Pump(host);
+        host.ProcessMessages();
         if (value > host.Percentage)
             return false;
     }
@@ -166,7 +153,7 @@ bool TPlanMatcher::MatchKey(const std::wstring& key, const TPlanHost& host,
         return true;
     if (host.AbortFlag)
         return false;
-    Pump(host);
+    host.ProcessMessages();
     if (FCaptions.empty()) {
         // Without folders every key is a new artist; no ".MP3" test here.
         Propose(NormalizeArtist(key));
@@ -180,7 +167,7 @@ bool TPlanMatcher::MatchKey(const std::wstring& key, const TPlanHost& host,
     for (int folder = 0; folder < FolderCount(); ++folder) {
         if (host.AbortFlag)
             return false;
-        Pump(host);
+        host.ProcessMessages();
         const double value = PlanValue(folder, comparedKey);
         if (value >= host.Percentage) {
             AddPlanRow(folder, value);

@@ -21,10 +21,9 @@ bool NamesMp3File(const std::wstring& name);
 
 // What the matcher needs from its caller while it runs.
 struct TPlanHost {
-    // Lets pending messages run; true when they did, so the destination root is read again.
-    std::function<bool()> ProcessMessages;
-    // The current destination root (the destination box's text).
-    std::function<std::wstring()> ReadRoot;
+    // Lets pending messages run. What their handlers change leaves the root given to SetRoot as
+    // it is: a sort matches below the root it started with.
+    std::function<void()> ProcessMessages;
     // Set by Abort; read before every folder and every comparison.
     const bool& AbortFlag;
     // The current percentage setting, read at every comparison.
@@ -43,7 +42,7 @@ class TPlanMatcher
 
     int FolderCount() const { return static_cast<int>(FCaptions.size()); }
 
-    // Makes the paths below the root again when root differs from the last one used.
+    // Makes the paths below root that the plan test compares; called before the rows are matched.
     void SetRoot(const std::wstring& root);
 
     // Matches one source row's key. A key of 3 characters or fewer takes no part. Without folders,
@@ -59,7 +58,6 @@ class TPlanMatcher
   private:
     bool ProposalHolds(const TComparedText& name, bool nameIsKey, const TPlanHost& host);
     double PlanValue(int folder, const TComparedText& key);
-    void Pump(const TPlanHost& host);
 
     std::vector<std::wstring> FCaptions;
     // Both texts of each folder as the comparison reads them, prepared once rather than at every
@@ -68,8 +66,6 @@ class TPlanMatcher
     std::vector<TComparedText> FBelowRoot;
     // The folder's first cell equals its path below the root, so both tests compare the same texts.
     std::vector<char> FSameTexts;
-    std::wstring FRoot;
-    bool FRootSet = false;
     // Values of the current key against each folder; FKnown marks those already computed.
     std::vector<double> FValues;
     std::vector<char> FKnown;

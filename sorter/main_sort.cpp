@@ -27,14 +27,11 @@ struct TCaseBlindLess {
 // search the list box once per source row. Only the sort adds names; "Delete" removes them here too.
 std::unique_ptr<std::set<std::string, TCaseBlindLess>> ListedProposals;
 
-// Lets pending messages run when the application's throttle allows and tells whether they did,
-// so the matcher reads again what a handler may have changed.
-bool PumpMessages()
+// Lets pending messages run when the application's throttle allows.
+void PumpMessages()
 {
-    if (!Application->ProcessMessagesDue())
-        return false;
-    Application->ProcessMessages();
-    return true;
+    if (Application->ProcessMessagesDue())
+        Application->ProcessMessages();
 }
 
 std::vector<std::wstring> WideCells(TListView& list, int cell)
@@ -101,11 +98,10 @@ void TfrmMain::BuildPlan(const std::wstring& root)
     for (int i = 0; i < ListDestination->Count(); ++i)
         folders.push_back(ListDestination->Item(i).Caption);
     TPlanMatcher matcher(WideCells(*ListDestination, -1), WideCells(*ListDestination, 0));
-    const auto readRoot = [&root] { return root; };
     matcher.SetRoot(root);
 
     const TFormatSettings format = UserFormatSettings();
-    const TPlanHost host{PumpMessages, readRoot, AbortFlag, Percentage};
+    const TPlanHost host{PumpMessages, AbortFlag, Percentage};
     ListedProposals = std::make_unique<std::set<std::string, TCaseBlindLess>>();
     struct TListedReset {
         ~TListedReset() { ListedProposals.reset(); }

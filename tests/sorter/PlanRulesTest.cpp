@@ -93,13 +93,12 @@ class PlanMatch : public ::testing::Test
     bool Abort = false;
     std::uint8_t Percentage = 37;
     int Pumps = 0;
-    std::function<bool()> OnPump = [] { return false; };
-    std::wstring Root = L"D:\\Music";
+    std::function<void()> OnPump = [] {};
     TPlanHost Host{[this] {
                        ++Pumps;
-                       return OnPump();
+                       OnPump();
                    },
-                   [this] { return Root; }, Abort, Percentage};
+                   Abort, Percentage};
     std::unique_ptr<TPlanMatcher> Matcher;
     std::vector<std::pair<int, double>> Rows;
     std::vector<std::wstring> Proposed;
@@ -207,26 +206,22 @@ TEST_F(PlanMatch, PathsBelowARootEndingWithABackslash)
     EXPECT_EQ(Rows[0].second, 100.0);
 }
 
-TEST_F(PlanMatch, RootIsReadAgainAfterMessagesRan)
+TEST_F(PlanMatch, RootGivenStaysWhileMessagesRun)
 {
     SetFolders({L"Tides", L"Mara"});
-    // While the row runs, a handler points the destination box one level up.
-    OnPump = [this] {
-        Root = L"D:\\";
-        return true;
-    };
+    // Messages run at every folder while the row is matched (a handler may point the destination
+    // box elsewhere meanwhile); the folders are still compared below the root given.
     Match(L"MARA");
-    // Below "D:\" the folder reads "Music\Mara", which no longer resembles the key.
-    EXPECT_TRUE(Rows.empty());
+    EXPECT_GE(Pumps, 3);
+    ASSERT_EQ(Rows.size(), 1u);
+    EXPECT_EQ(Rows[0].first, 1);
+    EXPECT_EQ(Rows[0].second, 100.0);
 }
 
 TEST_F(PlanMatch, AbortEndsTheRowWithTheRowsSoFar)
 {
     SetFolders({L"Mara", L"Mara", L"Mara"});
-    OnPump = [this] {
-        Abort = Pumps >= 2;
-        return false;
-    };
+    OnPump = [this] { Abort = Pumps >= 2; };
     EXPECT_FALSE(Match(L"MARA"));
     EXPECT_EQ(Rows.size(), 1u);
 }
