@@ -9,12 +9,12 @@
 
 #include "Convert.h"
 #include "FileUtils.h"
-#include "ID3Engine.h"
 #include "main_artist.h"
 #include "main_filerules.h"
 #include "main_files.h"
 #include "main_settings.h"
 #include "main_state.h"
+#include "main_tags.h"
 
 namespace
 {
@@ -33,27 +33,8 @@ TMoveRules CurrentMoveRules()
 
 struct TaggedFile {
     std::string Path;
-    std::string Artist;
-    std::string Title;
+    TTagTexts Tag;
 };
-
-// The artist and title as the list refresh reads them; a file whose tag cannot be read counts as
-// untagged.
-TaggedFile ReadTags(const std::string& path)
-{
-    TaggedFile file{path, "", ""};
-    try {
-        TID3Engine engine(frmMain);
-        engine.SetFileName(path);
-        engine.SetActive(true);
-        file.Artist = engine.Artist();
-        file.Title = engine.Title();
-    } catch (const std::exception&) {
-        file.Artist.clear();
-        file.Title.clear();
-    }
-    return file;
-}
 
 std::wstring NormalizedOf(const std::string& text)
 {
@@ -152,12 +133,12 @@ void TfrmMain::btnFindDoublesClick(TObject*)
     for (const std::string& path : *paths) {
         if (AbortFlag)
             break;
-        files.push_back(ReadTags(path));
+        files.push_back({path, ReadTagTexts(path, this)});
     }
     std::vector<std::wstring> artists, titles;
     for (const auto& file : files) {
-        artists.push_back(NormalizedOf(file.Artist));
-        titles.push_back(NormalizedOf(file.Title));
+        artists.push_back(NormalizedOf(file.Tag.Artist));
+        titles.push_back(NormalizedOf(file.Tag.Title));
     }
     ListDoubles->BeginUpdate();
     for (size_t first = 0; first < files.size() && !AbortFlag; ++first) {
@@ -171,7 +152,7 @@ void TfrmMain::btnFindDoublesClick(TObject*)
                 continue;
             const auto& a = files[first];
             const auto& b = files[second];
-            ListDoubles->Add(a.Path, {a.Artist, a.Title, b.Path, b.Artist, b.Title}, 1);
+            ListDoubles->Add(a.Path, {a.Tag.Artist, a.Tag.Title, b.Path, b.Tag.Artist, b.Tag.Title}, 1);
         }
     }
     ListDoubles->EndUpdate();

@@ -11,18 +11,8 @@
 #include "main_details.h"
 #include "main_files.h"
 #include "main_state.h"
+#include "main_tags.h"
 
-namespace
-{
-
-struct TTagTexts {
-    std::string Artist;
-    std::string Title;
-};
-
-// The artist and title of one file's tag; both empty for a file without a tag. A file whose tag
-// cannot be opened or read is treated like an untagged one: one damaged file must not stop the
-// refresh (and the automatic sort with it). The engine closes the file when it goes out of scope.
 TTagTexts ReadTagTexts(const std::string& fileName, void* owner)
 {
     try {
@@ -34,6 +24,9 @@ TTagTexts ReadTagTexts(const std::string& fileName, void* owner)
         return TTagTexts{};
     }
 }
+
+namespace
+{
 
 std::string ProgressLine(const char* what, int done, int total)
 {
