@@ -87,14 +87,16 @@ class SettingsBackup
     std::map<std::string, std::pair<DWORD, std::string>> FValues;
 };
 
-void WriteSetting(const std::string& name, const std::string& text)
+// Stores each value as text under the program's settings key.
+void WriteSettings(const std::map<std::string, std::string>& values)
 {
     HKEY key;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
                               nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
+    for (const auto& [name, text] : values)
+        RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
     RegCloseKey(key);
 }
 
@@ -331,18 +333,17 @@ TEST(Kadrelle, SortsAndMovesTheSourceTreeLikeAUserWould)
     TempDir::WriteFile(source + "\\notes.txt", "not music");
 
     SettingsBackup backup;
-    for (const auto& [name, value] : std::map<std::string, std::string>{{"Source", source},
-                                                                        {"Destination", destination},
-                                                                        {"DoubleDir", doubles},
-                                                                        {"Percentage", "37"},
-                                                                        {"MoveFile", "1"},
-                                                                        {"RemoveFile", "0"},
-                                                                        {"DoDelFile", "1"},
-                                                                        {"delFileSize", "1"},
-                                                                        {"autoStart", "0"},
-                                                                        {"chkAutoTime", "0"},
-                                                                        {"AutoTime", "00:10:00"}})
-        WriteSetting(name, value);
+    WriteSettings({{"Source", source},
+                   {"Destination", destination},
+                   {"DoubleDir", doubles},
+                   {"Percentage", "37"},
+                   {"MoveFile", "1"},
+                   {"RemoveFile", "0"},
+                   {"DoDelFile", "1"},
+                   {"delFileSize", "1"},
+                   {"autoStart", "0"},
+                   {"chkAutoTime", "0"},
+                   {"AutoTime", "00:10:00"}});
 
     RunningProgram program(BuiltProgram("Kadrelle.exe"));
     ASSERT_TRUE(program.Started()) << BuiltProgram("Kadrelle.exe");
@@ -425,9 +426,8 @@ TEST(Kadrelle, MinimisesIntoTheNotificationAreaAndComesBackOnADoubleClick)
 {
     TempDir temp;
     SettingsBackup backup;
-    for (const auto& [name, value] : std::map<std::string, std::string>{
-             {"Source", temp.Path()}, {"Destination", temp.Path()}, {"autoStart", "0"}, {"chkAutoTime", "0"}})
-        WriteSetting(name, value);
+    WriteSettings(
+        {{"Source", temp.Path()}, {"Destination", temp.Path()}, {"autoStart", "0"}, {"chkAutoTime", "0"}});
     const std::vector<HWND> iconsBefore = TrayIcons();
 
     RunningProgram program(BuiltProgram("Kadrelle.exe"));
@@ -497,17 +497,16 @@ TEST(Kadrelle, TheTimerSortsAndMovesOnceAutomaticSortingIsTicked)
 
     SettingsBackup backup;
     SettingsBackup runBackup("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
-    for (const auto& [name, value] : std::map<std::string, std::string>{{"Source", source},
-                                                                        {"Destination", destination},
-                                                                        {"DoubleDir", temp.Path()},
-                                                                        {"Percentage", "37"},
-                                                                        {"MoveFile", "1"},
-                                                                        {"RemoveFile", "0"},
-                                                                        {"DoDelFile", "0"},
-                                                                        {"autoStart", "0"},
-                                                                        {"chkAutoTime", "0"},
-                                                                        {"AutoTime", "00:10:00"}})
-        WriteSetting(name, value);
+    WriteSettings({{"Source", source},
+                   {"Destination", destination},
+                   {"DoubleDir", temp.Path()},
+                   {"Percentage", "37"},
+                   {"MoveFile", "1"},
+                   {"RemoveFile", "0"},
+                   {"DoDelFile", "0"},
+                   {"autoStart", "0"},
+                   {"chkAutoTime", "0"},
+                   {"AutoTime", "00:10:00"}});
 
     RunningProgram program(BuiltProgram("Kadrelle.exe"));
     ASSERT_TRUE(program.Started()) << BuiltProgram("Kadrelle.exe");
