@@ -137,17 +137,22 @@ void UninstallSteps(const TSetupKeys& keys)
 {
     {
         TRegIniFile ini(keys.Software);
-        // Each value is read right before its file is tested.
+        // Each value is read right before its file is tested. The path is returned when the
+        // file was there.
         const auto deleteRecorded = [&](const char* value, const char* installedName) {
             const std::string path = ini.ReadString(keys.Product, value, "");
-            if (IsInstalledFile(path, installedName) && FileExists(path))
-                DeleteFileA(path.c_str());
+            if (!IsInstalledFile(path, installedName) || !FileExists(path))
+                return std::string();
+            DeleteFileA(path.c_str());
+            return path;
         };
         deleteRecorded("StartMenuFile", ShortcutName);
         deleteRecorded("DesktopFile", ShortcutName);
-        deleteRecorded("ProgramsFile", InstalledExeName);
-        const std::string exe = ini.ReadString(keys.Product, "ProgramsFile", "");
-        if (IsInstalledFile(exe, InstalledExeName)) {
+        // The library goes only from a folder that held the installed executable: in any other
+        // folder a QTIntf.dll belongs to another program. A running sorter keeps its executable,
+        // and the library beside it goes all the same.
+        const std::string exe = deleteRecorded("ProgramsFile", InstalledExeName);
+        if (!exe.empty()) {
             const std::string library = InFolder(ExtractFileDir(exe), InstalledLibraryName);
             if (FileExists(library))
                 DeleteFileA(library.c_str());

@@ -92,7 +92,8 @@ void InstallSteps(const TInstallChoice& choice, const TSetupKeys& keys,
 bool IsInstalledFile(const std::string& path, const std::string& installedName);
 
 // Deletes the recorded shortcuts, Kadrelle.exe and the QTIntf.dll beside it (each only when it
-// exists and carries the installation's name), erases the product's key with everything in it
+// exists and carries the installation's name; the library only when the executable was there),
+// erases the product's key with everything in it
 // and deletes the sorter's Run value. Files that cannot be deleted stay, silently; the folder
 // itself always stays. A recorded value stored as anything but text raises ERegistryException.
 void UninstallSteps(const TSetupKeys& keys);
