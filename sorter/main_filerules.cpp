@@ -11,21 +11,38 @@
 
 namespace
 {
+// Deletes a moved source as the system does, or as a test makes it. True when it reports success.
+bool DeleteSource(const std::string& source)
+{
+    if (MoveTestHooks.DeleteSource)
+        return MoveTestHooks.DeleteSource(source);
+    return DeleteFileA(source.c_str()) != FALSE;
+}
+
 // Deletes the source of a complete copy. A read-only source goes too, as it would in any move;
 // a source that cannot be deleted keeps its place and the copy is removed again, so the file is
-// never in two places (where the next move would take it for its own double). True when the file
-// is now only at its copy.
+// never in two places (where the next move would take it for its own double). Only a source that
+// is gone counts as deleted: some file systems report success and keep the file (Wine on a
+// read-only mount, some network redirectors). True when the file is now only at its copy, or will
+// be once the program that holds it lets go.
 bool DeleteMovedSource(const std::string& source, const std::string& copy)
 {
-    if (DeleteFileA(source.c_str()) || !FileExists(source))
+    bool reportedDeleted = DeleteSource(source);
+    if (!FileExists(source))
         return true;
     const DWORD attributes = GetFileAttributesA(source.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
         SetFileAttributesA(source.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-        if (DeleteFileA(source.c_str()))
+        reportedDeleted = DeleteSource(source) || reportedDeleted;
+        if (!FileExists(source))
             return true;
         SetFileAttributesA(source.c_str(), attributes);
     }
+    // A file that another program holds open (sharing its deletion) is deleted when the last
+    // handle closes, and stays in its folder until then: its copy must stay, or the file would be
+    // lost when that program lets go.
+    if (reportedDeleted && IsFileInUse(AnsiToWide(source)))
+        return true;
     DeleteFileA(copy.c_str());
     return false;
 }
@@ -43,6 +60,8 @@ std::string PathIn(const std::string& folder, const std::string& file)
     return folder + "\\" + ExtractFileName(file);
 }
 } // namespace
+
+TMoveTestHooks MoveTestHooks;
 
 TMoveOutcome MoveToDoublesFolder(const std::string& file, const std::string& doublesFolder)
 {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,6 +80,14 @@ class TPlanMove
     std::map<std::string, TMoveOutcome, TCaseBlindLess> FSettled;
     std::map<std::string, bool, TCaseBlindLess> FInItsFolder;
 };
+
+// Ways for tests to make a deletion behave as some file systems do.
+struct TMoveTestHooks {
+    // When set, deletes a moved source in place of the system's deletion; true for a deletion
+    // reported done (a test puts in one that reports success and leaves the file).
+    std::function<bool(const std::string& path)> DeleteSource;
+};
+extern TMoveTestHooks MoveTestHooks;
 
 // Sends a file to the doubles folder: copied there and deleted where it was. A file of that name
 // in the doubles folder is never replaced: when it holds the same bytes the file is deleted

@@ -41,7 +41,11 @@ class FileRulesTest : public ::testing::Test
         Rules.MoveDoubles = true;
         Rules.DoublesFolder = Root / "Doubles";
     }
-    void TearDown() override { CopyTestHooks = {}; }
+    void TearDown() override
+    {
+        CopyTestHooks = {};
+        MoveTestHooks = {};
+    }
 
     std::string Src(const std::string& name = "song.mp3") const { return Root / "Source" + "\\" + name; }
     std::string Music(const std::string& path) const { return Root / "Music" + "\\" + path; }
@@ -233,6 +237,34 @@ TEST_F(FileRulesTest, FaultsAndChangesMeanwhileLoseNothing)
          {O::SourceKept, O::SourceKept},
          "Source",
          nullptr},
+        // Deletions that report success and leave the file (Wine on a read-only mount, some network
+        // redirectors): the source stays, so its copy goes again.
+        {"its deletion reports success and leaves it",
+         [&] { MoveTestHooks.DeleteSource = [](const std::string&) { return true; }; },
+         nullptr,
+         {O::SourceKept, O::SourceKept},
+         "Source",
+         nullptr},
+        {"read-only, its deletion reports success and leaves it",
+         [&] {
+             ASSERT_TRUE(SetFileAttributesA(Src().c_str(), FILE_ATTRIBUTE_READONLY));
+             MoveTestHooks.DeleteSource = [](const std::string&) { return true; };
+         },
+         nullptr,
+         {O::SourceKept, O::SourceKept},
+         "Source",
+         nullptr},
+        // A program that lets others delete the file: the deletion waits for it to let go, and then
+        // the file is only at its copy.
+        {"held sharing its deletion while it is copied",
+         nullptr,
+         [&] {
+             holder = std::make_unique<HeldFile>(Src(), GENERIC_READ,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+         },
+         {O::Moved, O::InUse},
+         "Mara",
+         nullptr},
         {"target made by another program while it is copied",
          nullptr,
          [&] { TempDir::WriteFile(Music("Mara\\song.mp3"), "another program's file"); },
@@ -250,6 +282,7 @@ TEST_F(FileRulesTest, FaultsAndChangesMeanwhileLoseNothing)
         CopyTestHooks.BeforeRename = c.beforeName;
         EXPECT_EQ(MoveAll(plan), c.outcomes);
         CopyTestHooks = {};
+        MoveTestHooks = {};
         holder.reset();
 
         const std::string endsIn = c.songEndsIn;
