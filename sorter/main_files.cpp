@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <unordered_set>
 #include <vector>
@@ -290,21 +291,41 @@ class TCappedStream : public TStream
     std::int64_t FRoom;
 };
 
-// A temporary file in a folder, removed when it goes out of scope unless it was given its final
-// name. Its name ends in ".tmp", so a file left by a power cut is never taken for music.
+// A temporary file beside a target, removed when it goes out of scope unless it was given the
+// target's name. Its name ends in ".tmp", so a file left by a power cut is never taken for music.
 class TTemporaryFile
 {
   public:
-    // Creates the file (empty); raises EFCreateError naming `target` when the folder takes none.
-    TTemporaryFile(const std::string& folder, const std::string& target)
+    // Creates the file (empty) in target's folder; raises EFCreateError naming `target` when the
+    // folder takes none.
+    explicit TTemporaryFile(const std::string& target)
     {
-        char name[MAX_PATH];
-        if (GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "kad", 0, name) == 0) {
-            const DWORD error = GetLastError();
-            throw EFCreateError(Format("Cannot create file \"%s\". %s", ExpandFileName(target).c_str(),
-                                       SysErrorMessage(error).c_str()));
+        // The system takes 8-bit paths of up to MAX_PATH - 1 characters (counted once converted):
+        // a target shorter than 255 characters leaves room for a name of at least 6 in its folder,
+        // "~" + hex digits + ".tmp", with as many digits (up to 4) as fit.
+        const std::string folder = ExtractFilePath(target);
+        const int room = (MAX_PATH - 1) - static_cast<int>(AnsiToWide(folder).size());
+        const int digits = std::clamp(room - static_cast<int>(std::strlen("~.tmp")), 1, 4);
+        const DWORD names = 1u << (4 * digits);
+        // Start where another copy into the folder at this moment is unlikely to be.
+        const DWORD first = GetTickCount() ^ GetCurrentProcessId();
+        DWORD error = ERROR_FILE_EXISTS;
+        for (DWORD tried = 0; tried < names; ++tried) {
+            const std::string path =
+                folder + Format("~%0*X.tmp", digits, static_cast<unsigned>((first + tried) % names));
+            ScopedHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (file.Valid()) {
+                FPath = path;
+                return;
+            }
+            error = GetLastError();
+            // A name taken by a file or a folder: the next one. Any other failure is the folder's.
+            if (!FileExists(path) && !DirectoryExists(path))
+                break;
         }
-        FPath = name;
+        throw EFCreateError(Format("Cannot create file \"%s\". %s", ExpandFileName(target).c_str(),
+                                   SysErrorMessage(error).c_str()));
     }
     ~TTemporaryFile()
     {
@@ -351,7 +372,7 @@ bool CopyFileStream(const std::wstring& Source, const std::wstring& Target)
         return false;
     // Others may read the source meanwhile but not change it.
     TFileStream input(source, fmOpenRead | fmShareDenyWrite);
-    TTemporaryFile temporary(ExtractFileDir(target), target);
+    TTemporaryFile temporary(target);
     {
         TFileStream output(temporary.Path(), fmCreate);
         if (CopyTestHooks.TargetCapacity >= 0) {

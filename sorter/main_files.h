@@ -53,8 +53,9 @@ std::optional<std::int64_t> ReadFileSize(const std::wstring& FileName);
 // ReadFileSize, with 0 for a size that cannot be taken.
 std::int64_t GetFileSizeOf(const std::wstring& FileName);
 
-// Copies Source into a new file Target. The bytes go to a temporary file in Target's folder, which
-// takes Target's name only once it is complete and on the disk, so no partial Target is ever seen;
+// Copies Source into a new file Target. The bytes go to a temporary file in Target's folder (with
+// a name short enough to fit wherever Target fits), which takes Target's name only once it is
+// complete and on the disk, so no partial Target is ever seen;
 // an existing Target, also one that another program makes while the copy runs, is never replaced.
 // False, leaving nothing behind, when a path is 255 characters or longer, Source is missing or in
 // use, Target is empty or a file or folder of that name exists. Open, create, copy and flush

@@ -216,6 +216,23 @@ TEST(CopyFileStream, PathsOf255CharactersAreRefused)
     EXPECT_FALSE(TempDir::Exists(temp / "t.mp3"));
 }
 
+// The copy's temporary file lies beside the target, so its name must fit wherever the target's
+// does: in a folder of 252 characters only a name of one character makes a target of 254.
+TEST(CopyFileStream, TargetsOf254CharactersAreCopiedWhateverTheLengthOfTheirFolder)
+{
+    for (const std::size_t folderLength : {240u, 248u, 250u, 252u}) {
+        SCOPED_TRACE(folderLength);
+        TempDir temp;
+        TempDir::WriteFile(temp / "s.mp3", "music");
+        const std::string folder = temp / std::string(folderLength - temp.Path().size() - 1, 'f');
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        const std::string name(254 - folderLength - 1, 'n');
+        EXPECT_TRUE(CopyFileStream(W(temp / "s.mp3"), W(folder + "\\" + name)));
+        EXPECT_EQ(TempDir::Entries(folder), std::vector<std::string>{name});
+        EXPECT_EQ(TempDir::ReadFile(folder + "\\" + name), "music");
+    }
+}
+
 TEST(CopyFileStream, RefusedCasesCreateNothing)
 {
     TempDir temp;

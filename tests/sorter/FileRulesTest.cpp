@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,106 @@ TEST_F(FileRulesTest, ACopyFailingPartWayLeavesTheFileWhereItWas)
         EXPECT_EQ(Content(c.isDouble ? Doubles() : Music("Mara\\song.mp3")), Song);
         DeleteFileA(Music("Mara\\song.mp3").c_str());
         DeleteFileA(Doubles().c_str());
+    }
+}
+
+// An artist folder of 248 characters takes a file whose path there is 254 characters long, as
+// artist folder and as doubles folder; the copy's temporary file needs a name that fits beside it.
+// Whatever happens to the copy, nothing but the song is left in either folder.
+TEST_F(FileRulesTest, ALongFolderTakesEveryPathBelow255CharactersAndLeavesNoStrayFile)
+{
+    const std::string longName(248 - Music("").size(), 'L');
+    const std::string longFolder = Music(longName);
+    ASSERT_EQ(longFolder.size(), 248u);
+    ASSERT_TRUE(CreateDirectoryA(longFolder.c_str(), nullptr));
+    using O = TMoveOutcome;
+    const auto deletionStays = [] { MoveTestHooks.DeleteSource = [](const std::string&) { return true; }; };
+    struct Case {
+        const char* what;
+        const char* song; // its name, "a.mp3" for a path of 254 characters in the long folder
+        bool asDouble;    // planned for Mara, which holds another song of its name
+        std::function<void()> before;
+        std::int64_t capacity; // as CopyTestHooks.TargetCapacity
+        std::function<void()> beforeName;
+        std::optional<O> outcome; // none: the copy raises EWriteError
+        bool songStaysInSource;
+        std::vector<std::string> longFolderHolds;
+    };
+    const std::string otherProgramsFile = "another program's file";
+    const Case cases[] = {
+        {"a path of 254 characters", "a.mp3", false, nullptr, -1, nullptr, O::Moved, false, {"a.mp3"}},
+        {"a path of 255 characters", "ab.mp3", false, nullptr, -1, nullptr, O::NotCopied, true, {}},
+        {"to the doubles folder", "a.mp3", true, nullptr, -1, nullptr, O::ToDoublesFolder, false, {"a.mp3"}},
+        {"a write failing part way", "a.mp3", false, nullptr, 1000, nullptr, std::nullopt, true, {}},
+        {"a write failing part way, to the doubles folder",
+         "a.mp3",
+         true,
+         nullptr,
+         1000,
+         nullptr,
+         std::nullopt,
+         true,
+         {}},
+        {"a file of its name made meanwhile",
+         "a.mp3",
+         false,
+         nullptr,
+         -1,
+         [&] { TempDir::WriteFile(longFolder + "\\a.mp3", otherProgramsFile); },
+         O::NotCopied,
+         true,
+         {"a.mp3"}},
+        {"a deletion that reports success and leaves the source",
+         "a.mp3",
+         false,
+         deletionStays,
+         -1,
+         nullptr,
+         O::SourceKept,
+         true,
+         {}},
+        {"the same, to the doubles folder",
+         "a.mp3",
+         true,
+         deletionStays,
+         -1,
+         nullptr,
+         O::SourceKept,
+         true,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string song = Src(c.song);
+        TempDir::WriteFile(song, Song);
+        if (c.asDouble)
+            TempDir::WriteFile(Music(std::string("Mara\\") + c.song), "an earlier song");
+        Rules.DoublesFolder = longFolder;
+        if (c.before)
+            c.before();
+        CopyTestHooks.TargetCapacity = c.capacity;
+        CopyTestHooks.BeforeRename = c.beforeName;
+        TPlanMove move(std::vector<TPlanRow>{{song, c.asDouble ? Music("Mara") : longFolder}});
+        if (c.outcome) {
+            EXPECT_EQ(move.MoveRow(0, Rules), *c.outcome);
+        } else {
+            EXPECT_THROW(move.MoveRow(0, Rules), EWriteError);
+        }
+        CopyTestHooks = {};
+        MoveTestHooks = {};
+
+        EXPECT_EQ(Content(song), c.songStaysInSource ? Song : "<missing>");
+        EXPECT_EQ(TempDir::Entries(longFolder), c.longFolderHolds);
+        for (const std::string& name : c.longFolderHolds)
+            EXPECT_EQ(Content(longFolder + "\\" + name), c.beforeName ? otherProgramsFile : Song);
+        EXPECT_EQ(TempDir::Entries(Root / "Source"),
+                  c.songStaysInSource ? std::vector<std::string>{c.song} : std::vector<std::string>{});
+        EXPECT_EQ(TempDir::Entries(Music("Mara")),
+                  c.asDouble ? std::vector<std::string>{c.song} : std::vector<std::string>{});
+        EXPECT_EQ(TempDir::Entries(Root / "Music"), (std::vector<std::string>{"Amra", longName, "Mara"}));
+        for (const std::string& folder : {Root / "Source", longFolder, Music("Mara")})
+            for (const std::string& name : TempDir::Entries(folder))
+                DeleteFileA((folder + "\\" + name).c_str());
     }
 }
 
