@@ -257,6 +257,20 @@ int TListBox::TItems::IndexOf(const std::string& text) const
                                          reinterpret_cast<LPARAM>(text.c_str())));
 }
 
+void TListBox::TItems::BeginUpdate()
+{
+    if (FUpdating++ == 0)
+        SendMessageA(FBox.Handle(), WM_SETREDRAW, FALSE, 0);
+}
+
+void TListBox::TItems::EndUpdate()
+{
+    if (FUpdating == 0 || --FUpdating > 0)
+        return;
+    SendMessageA(FBox.Handle(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(FBox.Handle(), nullptr, TRUE);
+}
+
 int TListBox::ItemIndex() const
 {
     return static_cast<int>(SendMessageA(FHandle, LB_GETCURSEL, 0, 0));

@@ -111,9 +111,14 @@ class TListBox : public TWinControl
         std::string operator[](int index) const;
         // The index of the item equal to text, ignoring case, or -1.
         int IndexOf(const std::string& text) const;
+        // Hold painting while many items are added: a shown list box otherwise repaints (its scroll
+        // bar at least) for every item. Pairs nest; the last EndUpdate shows the items.
+        void BeginUpdate();
+        void EndUpdate();
 
       private:
         TListBox& FBox;
+        int FUpdating = 0;
     } Items{*this};
 
     int ItemIndex() const;

@@ -2,13 +2,14 @@
 # Times the main road on a large collection under Wine: the list refresh, the sort and the move of
 # 10,000 small tagged MP3 files against 1,000 artist folders, next to a plain pass that opens every
 # source file and reads its first 4 KB, and the move's throughput next to CopyFileA of the same
-# files; then the tag engine's writing on a 10 MB file (in place, growing, removal) next to a plain
-# copy of it; then, natively, the tag engine's reading next to the plain pass (time and calls per
-# file) and the similarity comparisons per second. Each figure that has a budget is printed next
-# to it, and the budget lines are repeated at the end. Arguments (optional): the number of files
-# and of artist folders. Every Wine program of a prefix shares one wineserver, so tests running
-# meanwhile slow the figures; KADRELLE_WINEPREFIX names a prefix of the bench's own (made on first
-# use).
+# files, and the sort of 3,000 files whose artists have no folder with the new-folder panel shown
+# next to the same sort with it closed; then the tag engine's writing on a 10 MB file (in place,
+# growing, removal) next to a plain copy of it; then, natively, the tag engine's reading next to
+# the plain pass (time and calls per file) and the similarity comparisons per second. Each figure
+# that has a budget is printed next to it, and the budget lines are repeated at the end. Arguments
+# (optional): the number of files and of artist folders. Every Wine program of a prefix shares one
+# wineserver, so tests running meanwhile slow the figures; KADRELLE_WINEPREFIX names a prefix of
+# the bench's own (made on first use).
 set -eo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

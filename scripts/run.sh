@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and starts Kadrelle under Wine, in a Wine prefix of its own
 # (.deps/wineprefix-run, made on first use however long that takes). While no folders are set in
 # it, a small demo collection is made under build/demo and the settings point at it.
-# With a desktop ($DISPLAY set) the window opens there and the command ends with the program.
+# With a desktop ($DISPLAY set) the window opens there, its windows managed by the desktop's window
+# manager, and the command ends with the program.
 # Without one the program runs in a virtual display until its window stands still with its lists
 # filled; then build/kadrelle-screenshot.png is written and the program is ended.
 set -eo pipefail
@@ -79,9 +80,13 @@ cmake -S . -B build/win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >
 cmake --build build/win -j "$(nproc)"
 
 if [ -n "${DISPLAY:-}" ]; then
+  # The desktop's window manager keeps the windows (the options window above the main window).
+  export KADRELLE_WINE_MANAGED=1
   prepare
   exec bash scripts/wine-run.sh "$EXE"
 fi
 rm -f "$SHOT"
-KADRELLE_RUN_STAGE=display xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/scripts/run.sh"
+# The virtual display has no window manager: the windows stay unmanaged there.
+KADRELLE_RUN_STAGE=display KADRELLE_WINE_MANAGED=0 \
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/scripts/run.sh"
 echo "screenshot: $SHOT"

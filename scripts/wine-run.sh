@@ -22,9 +22,19 @@ if [ ! -f "$WINEPREFIX/.kadrelle-ready" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-# Windows are not handed to a window manager: under Xvfb there is none, and Wine would wait two
-# seconds for one each time a window is hidden or destroyed. (Also applied to existing prefixes.)
-if [ ! -f "$WINEPREFIX/.kadrelle-unmanaged" ]; then
+# Window management. In a virtual display (the tests, the benchmarks, run.sh's screenshot) there is
+# no window manager, and Wine, handing its windows to one, would wait two seconds for it each time
+# a window is hidden or destroyed: there the windows stay unmanaged. On a desktop
+# (KADRELLE_WINE_MANAGED=1, as run.sh sets it) the window manager gets them: unmanaged there, a
+# click on the main window raised it over the options window, whose stay-on-top style Wine passes
+# on only to a window manager. The setting belongs to the prefix: it is switched either way.
+if [ "${KADRELLE_WINE_MANAGED:-0}" = 1 ]; then
+  (
+    flock 9
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d Y /f >/dev/null 2>&1
+    rm -f "$WINEPREFIX/.kadrelle-unmanaged"
+  ) 9>"$WINEPREFIX.lock"
+elif [ ! -f "$WINEPREFIX/.kadrelle-unmanaged" ]; then
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.kadrelle-unmanaged" ]; then

@@ -27,12 +27,38 @@ struct TCaseBlindLess {
 // search the list box once per source row. Only the sort adds names; "Delete" removes them here too.
 std::unique_ptr<std::set<std::string, TCaseBlindLess>> ListedProposals;
 
-// Lets pending messages run when the application's throttle allows.
-void PumpMessages()
+// Fills ListNieuwe without painting it for each name: with the panel open, the list box repainted
+// for every name proposed, which made the sort many times slower. While messages run, the names
+// gathered so far are shown now and then, so an open panel still fills during a long sort.
+class TProposalFill
 {
-    if (Application->ProcessMessagesDue())
+  public:
+    explicit TProposalFill(TListBox& list) : FItems(list.Items) { FItems.BeginUpdate(); }
+    ~TProposalFill() { FItems.EndUpdate(); }
+    TProposalFill(const TProposalFill&) = delete;
+    TProposalFill& operator=(const TProposalFill&) = delete;
+
+    // Lets pending messages run when the application's throttle allows.
+    void ProcessMessages()
+    {
+        if (!Application->ProcessMessagesDue())
+            return;
+        const bool show = GetTickCount() - FLastShown >= ShowInterval;
+        if (show)
+            FItems.EndUpdate();
         Application->ProcessMessages();
-}
+        if (show) {
+            FItems.BeginUpdate();
+            FLastShown = GetTickCount();
+        }
+    }
+
+  private:
+    // A repaint of the list costs tens of milliseconds under Wine: a few a second are cheap.
+    static constexpr DWORD ShowInterval = 500;
+    TListBox::TItems& FItems;
+    DWORD FLastShown = GetTickCount();
+};
 
 std::vector<std::wstring> WideCells(TListView& list, int cell)
 {
@@ -101,28 +127,32 @@ void TfrmMain::BuildPlan(const std::wstring& root)
     matcher.SetRoot(root);
 
     const TFormatSettings format = UserFormatSettings();
-    const TPlanHost host{PumpMessages, AbortFlag, Percentage};
-    ListedProposals = std::make_unique<std::set<std::string, TCaseBlindLess>>();
-    struct TListedReset {
-        ~TListedReset() { ListedProposals.reset(); }
-    } listedReset;
+    {
+        TProposalFill proposalFill(*ListNieuwe);
+        const TPlanHost host{[&proposalFill] { proposalFill.ProcessMessages(); }, AbortFlag, Percentage};
+        ListedProposals = std::make_unique<std::set<std::string, TCaseBlindLess>>();
+        struct TListedReset {
+            ~TListedReset() { ListedProposals.reset(); }
+        } listedReset;
 
-    for (int row = 0; row < sourceCount; ++row) {
-        if (AbortFlag)
-            break;
-        const std::string& file = sourceFiles[static_cast<size_t>(row)];
-        const bool goOn = matcher.MatchKey(
-            keys[static_cast<size_t>(row)], host,
-            [&](int folder, double percentage) {
-                Status->Add(file, {FloatToStr(percentage, format), folders[static_cast<size_t>(folder)]}, 1);
-            },
-            [&](const std::wstring& name) {
-                const std::string text = WideToAnsi(name);
-                if (ListedProposals->insert(text).second)
-                    ListNieuwe->Items.Add(text);
-            });
-        if (!goOn)
-            break;
+        for (int row = 0; row < sourceCount; ++row) {
+            if (AbortFlag)
+                break;
+            const std::string& file = sourceFiles[static_cast<size_t>(row)];
+            const bool goOn = matcher.MatchKey(
+                keys[static_cast<size_t>(row)], host,
+                [&](int folder, double percentage) {
+                    Status->Add(file, {FloatToStr(percentage, format), folders[static_cast<size_t>(folder)]},
+                                1);
+                },
+                [&](const std::wstring& name) {
+                    const std::string text = WideToAnsi(name);
+                    if (ListedProposals->insert(text).second)
+                        ListNieuwe->Items.Add(text);
+                });
+            if (!goOn)
+                break;
+        }
     }
 
     Details->Lines.Clear();

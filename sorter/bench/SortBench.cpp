@@ -1,11 +1,13 @@
 // Speed of the main road on a large collection: a source tree of tagged MP3 files and a
 // destination tree of artist folders, the main window's refresh, sort and move timed through its
 // own handlers, next to a plain pass that opens every source file and reads its first 4 KB, and
-// the move's throughput next to the system's own CopyFileA of the same files.
+// the move's throughput next to the system's own CopyFileA of the same files; then the sort of
+// 3,000 files whose artists have no folder, with the new-folder panel shown and with it closed.
 //
 // Usage: sort_bench [files [folders]]   (defaults 10000 and 1000)
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,9 +56,9 @@ void WriteWholeFile(const std::string& path, const std::string& bytes)
 
 // Artist names of random letters: unlike numbered names they resemble each other as little as
 // real ones do, so a file matches about one folder.
-std::vector<std::string> ArtistNames(int count)
+std::vector<std::string> ArtistNames(int count, unsigned seed = 20261217)
 {
-    std::mt19937 random(20261217);
+    std::mt19937 random(seed);
     std::uniform_int_distribution<int> letter(0, 25), length(6, 12);
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
@@ -121,6 +123,54 @@ constexpr double kMatchingBudget = 1;
 const char* Verdict(bool held)
 {
     return held ? "held" : "NOT held";
+}
+
+// The sort of files whose artists have no folder yet, with the new-folder panel already shown (it
+// stays open after the sort that proposed the names) and with it closed: the sort empties the
+// panel's list and fills it again, one name per file. The best of two runs of each; the panel
+// shown should cost the sort little.
+constexpr int kPanelFiles = 3000;
+constexpr double kPanelBudget = 1.2;
+
+double TimedSort(bool panelShown)
+{
+    if (panelShown)
+        frmMain->pnlNieuwe->Show();
+    else
+        frmMain->pnlNieuwe->Hide();
+    const auto start = Clock::now();
+    frmMain->btnSorterenClick(nullptr);
+    return SecondsSince(start);
+}
+
+void PanelFigures(const std::string& root, const std::string& destination)
+{
+    const std::string source = root + "\\NewArtists";
+    MakeFolder(source);
+    // Other names than the folders', made longer so that they resemble none of them.
+    const std::vector<std::string> artists = ArtistNames(kPanelFiles, 4711);
+    for (int i = 0; i < kPanelFiles; ++i) {
+        const std::string folder = source + "\\disc" + std::to_string(i / 100);
+        if (i % 100 == 0)
+            MakeFolder(folder);
+        WriteWholeFile(
+            folder + "\\track" + std::to_string(i) + ".mp3",
+            TaggedMp3(artists[static_cast<size_t>(i)] + " Newcomer", "Track " + std::to_string(i), 3000));
+    }
+    frmMain->edtSource->SetText(source);
+    frmMain->edtDestination->SetText(destination);
+    TimedSort(false);
+    double hidden = 1e9, shown = 1e9;
+    for (int run = 0; run < 2; ++run) {
+        hidden = std::min(hidden, TimedSort(false));
+        shown = std::min(shown, TimedSort(true));
+    }
+    const int proposals = frmMain->ListNieuwe->Items.Count();
+    std::printf("\n%d files, %d of them proposed as new folders\n", kPanelFiles, proposals);
+    std::printf("%-44s %8.2f s\n", "sort, new-folder panel closed", hidden);
+    std::printf("%-44s %8.2f s   (%.2f x the sort with it closed; budget %.1f x: %s)\n",
+                "sort, new-folder panel shown", shown, shown / hidden, kPanelBudget,
+                Verdict(shown / hidden <= kPanelBudget));
 }
 
 double MegabytesPerSecond(long long bytes, double seconds)
@@ -236,6 +286,8 @@ int main(int argc, char** argv)
                 MegabytesPerSecond(copy.Bytes, walk), walk, copy.Bytes);
     std::printf("%-44s %8.2f MB/s (%.2f s)\n", "CopyFileA of the same files",
                 MegabytesPerSecond(copy.Bytes, copy.Seconds), copy.Seconds);
+
+    PanelFigures(root, destination);
 
     delete frmMain;
     frmMain = nullptr;

@@ -441,6 +441,39 @@ TEST_F(Controls, ListBoxFindsExactIgnoringCase)
     EXPECT_TRUE(Form->Events.empty()) << "selection set by code is no click";
 }
 
+// A shown list box repaints for every item added unless it is held; only the outermost
+// EndUpdate shows what was added meanwhile.
+TEST_F(Controls, ListBoxHeldForAnUpdateRepaintsAtItsEnd)
+{
+    TListBox& box = *Form->lbNames;
+    auto& items = box.Items;
+    Pump(0);
+    const auto repaintPending = [&] { return GetUpdateRect(box.Handle(), nullptr, FALSE) != FALSE; };
+
+    items.Add("Metallica");
+    EXPECT_TRUE(repaintPending()) << "an item added to a list that is not held";
+    ValidateRect(box.Handle(), nullptr);
+
+    items.BeginUpdate();
+    items.BeginUpdate();
+    items.Add("Abba");
+    items.Add("Abbacadabra");
+    EXPECT_FALSE(repaintPending()) << "items added while held";
+    items.EndUpdate();
+    EXPECT_FALSE(repaintPending()) << "still held by the outer pair";
+    items.EndUpdate();
+    EXPECT_TRUE(repaintPending()) << "the outermost end shows them";
+    items.EndUpdate();
+
+    ASSERT_EQ(items.Count(), 3);
+    EXPECT_EQ(items[0], "Metallica");
+    EXPECT_EQ(items[1], "Abba");
+    EXPECT_EQ(items[2], "Abbacadabra");
+    ValidateRect(box.Handle(), nullptr);
+    items.Add("Queen");
+    EXPECT_TRUE(repaintPending()) << "an unmatched end leaves the list not held";
+}
+
 TEST_F(Controls, MemoAddsLinesAndClears)
 {
     TMemo& memo = *Form->memLog;
