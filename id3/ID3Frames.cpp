@@ -308,7 +308,8 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
                     std::any_of(head + 4, head + 8, [](std::uint8_t b) { return b >= 0x80; });
                 if (!topBitSet)
                     plainBodySize = static_cast<std::int64_t>(plainSize) - extraSize;
-                else if (EndsWhereFramesMayEnd(stream, frameStart + sizeof head + plainSize, tagEnd))
+                else if (EndsWhereFramesMayEnd(
+                             stream, frameStart + static_cast<std::int64_t>(sizeof head) + plainSize, tagEnd))
                     size = plainSize;
             }
             if (extraSize > size)
