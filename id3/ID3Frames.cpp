@@ -260,16 +260,10 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
         const std::uint8_t status = head[8];
         const std::uint8_t format = head[9];
         std::uint8_t extra[6];
-        if (version == 3) {
-            // ID3v2.3: plain size counting everything after the frame header; the decompressed
-            // size, the encryption method and the group byte come first, in that order.
-            const bool compressed = (format & 0x80) != 0;
-            const bool encrypted = (format & 0x40) != 0;
-            const bool grouped = (format & 0x20) != 0;
-            const std::uint32_t extraSize = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (grouped ? 1 : 0);
-            const std::uint32_t size = BigEndian32(head + 4);
-            // Flags that announce more bytes than the size holds are wrong; the size still tells
-            // where the next frame begins.
+        // The bytes between the frame header and the body, once the frame's size (which counts
+        // them) is known; then the frame's item. Flags that announce more bytes than the size
+        // holds are wrong, but the size still tells where the next frame begins.
+        auto readExtraBytes = [&](std::uint32_t size, std::uint32_t extraSize) {
             if (extraSize > size)
                 return passOver(sizeof head + size);
             headBytes = sizeof head + extraSize;
@@ -277,6 +271,18 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
                 return TFrameRead::Ended;
             bodySize = size - extraSize;
             item = AddWithID(reinterpret_cast<const char*>(head));
+            return TFrameRead::Read;
+        };
+        if (version == 3) {
+            // ID3v2.3: plain size counting everything after the frame header; the decompressed
+            // size, the encryption method and the group byte come first, in that order.
+            const bool compressed = (format & 0x80) != 0;
+            const bool encrypted = (format & 0x40) != 0;
+            const bool grouped = (format & 0x20) != 0;
+            const std::uint32_t extraSize = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (grouped ? 1 : 0);
+            const TFrameRead head3 = readExtraBytes(BigEndian32(head + 4), extraSize);
+            if (head3 != TFrameRead::Read)
+                return head3;
             item->TagAlterDiscardable = (status & 0x80) != 0;
             item->FileAlterDiscardable = (status & 0x40) != 0;
             item->ReadOnly = (status & 0x20) != 0;
@@ -312,13 +318,9 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
                              stream, frameStart + static_cast<std::int64_t>(sizeof head) + plainSize, tagEnd))
                     size = plainSize;
             }
-            if (extraSize > size)
-                return passOver(sizeof head + size);
-            headBytes = sizeof head + extraSize;
-            if (headBytes > walk.room || !ReadExact(stream, extra, static_cast<std::int32_t>(extraSize)))
-                return TFrameRead::Ended;
-            bodySize = size - extraSize;
-            item = AddWithID(reinterpret_cast<const char*>(head));
+            const TFrameRead head4 = readExtraBytes(size, extraSize);
+            if (head4 != TFrameRead::Read)
+                return head4;
             item->TagAlterDiscardable = (status & 0x40) != 0;
             item->FileAlterDiscardable = (status & 0x20) != 0;
             item->ReadOnly = (status & 0x10) != 0;
