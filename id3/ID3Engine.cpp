@@ -183,25 +183,27 @@ void TID3Engine::LoadTag(TReadAheadStream& file)
     file.SetPosition(FTagStart);
     if (FHeader->ReadFromStream(file)) {
         // The rest of the tag in one read of the file, rather than a read per field.
-        file.ReadAheadTo(static_cast<std::int64_t>(FTagStart) + 10 + std::max(FHeader->FSize, 0) +
-                         (FHeader->FooterPresent ? 10 : 0));
-        std::int64_t framesEnd = file.GetPosition();
+        const std::int64_t declaredEnd =
+            static_cast<std::int64_t>(FTagStart) + 10 + FHeader->FSize + (FHeader->FooterPresent ? 10 : 0);
+        file.ReadAheadTo(declaredEnd);
+        // Kept to tell, before writing, that the file still holds this tag.
+        const std::int64_t afterHeader = file.GetPosition();
+        file.SetPosition(FTagStart);
+        ReadExact(file, FTagHeader.data(), static_cast<std::int32_t>(FTagHeader.size()));
+        file.SetPosition(afterHeader);
         if (FHeader->Version2Compressed()) {
             // Nothing of it can be read; it still occupies its bytes.
         } else if (FHeader->WholeTagUnsynchronised()) {
             ReadUnsynchronisedTag(file);
         } else {
             FFrames->ReadFrames(file);
-            framesEnd = file.GetPosition();
         }
         if (FHeader->FooterPresent)
             FPadding = 0;
-        // The tag ends where its header says (a footer after it included), unless the file ends
-        // first or frames ran past it.
-        const std::int64_t declaredEnd =
-            static_cast<std::int64_t>(FTagStart) + 10 + FHeader->FSize + (FHeader->FooterPresent ? 10 : 0);
-        const std::int64_t end = std::max(framesEnd, std::min(declaredEnd, file.GetSize()));
-        FTagLength = static_cast<std::uint32_t>(end - FTagStart);
+        // The tag ends where its header says (a footer after it included), or where the file
+        // ends first: whatever its extended header or frames claim, what lies beyond is not the
+        // tag's, and writing or removing the tag must not touch it.
+        FTagLength = static_cast<std::uint32_t>(std::min(declaredEnd, file.GetSize()) - FTagStart);
     } else {
         ReadID3v1(file);
         FTagStart = 0;
@@ -219,8 +221,8 @@ void TID3Engine::ReadUnsynchronisedTag(TStream& file)
     if (FHeader->FSize > 0)
         ReadStreamPart(file, plain, FHeader->FSize);
     RemoveUnsynchronisation(plain);
-    if (FHeader->ExtendedHeaderPresent && !FHeader->ReadExtendedHeader(plain))
-        return;
+    if (FHeader->ExtendedHeaderPresent)
+        FHeader->ReadExtendedHeader(plain, plain.GetSize());
     FFrames->ReadFrames(plain, plain.GetSize() - plain.GetPosition());
 }
 

@@ -2,6 +2,7 @@
 // and the common text frames as properties.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,10 +112,13 @@ class TID3Engine : public TID3Component
 
     // Writes the tag over the old one when it fits in the old one's bytes (the rest becomes
     // padding), else puts it at the start of a new copy of the file without the old tag. The
-    // file is opened for writing for the length of the call only.
+    // file is opened for writing for the length of the call only. A file that no longer holds
+    // the tag read (or last written) at its place, rewritten meanwhile by another program, is
+    // left alone: EWriteError naming the file.
     void SaveTag();
     // Removes the ID3v2 tag from the file by way of a new copy; afterwards the engine holds that
-    // the file has no tag. Nothing when it has none.
+    // the file has no tag. Nothing when it has none; EWriteError, as for SaveTag, when the file
+    // no longer holds it.
     void RemoveTag();
 
     // Test hook: called before each block that writing or removal puts into a file, with its place
@@ -138,9 +142,12 @@ class TID3Engine : public TID3Component
     void WriteInPlace(TMemoryStream& tag);
     void RewriteWithout(TMemoryStream* tag);
     void CopyToFile(TStream& source, TStream& dest, std::int64_t count, std::int64_t& written);
+    void CheckTagStillThere(TStream& file);
 
     std::uint32_t FTagStart = 0;
     std::uint32_t FTagLength = 0;
+    // The first ten bytes of the tag read or last written, while FTagLength is not 0.
+    std::array<std::uint8_t, 10> FTagHeader{};
     std::int32_t FPadding = 0;
     std::string FFileName;
     std::unique_ptr<TFileStream> FFileStream;

@@ -24,6 +24,22 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes)
            static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
 }
 
+// Whether a frame that ends at frameEnd is followed by what may follow a frame: another frame's
+// ID, zero bytes of padding, or the tag's end. The stream's position stays.
+bool EndsWhereFramesMayEnd(TStream& stream, std::int64_t frameEnd, std::int64_t tagEnd)
+{
+    if (frameEnd >= tagEnd)
+        return frameEnd == tagEnd;
+    const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(4, tagEnd - frameEnd));
+    std::uint8_t next[4];
+    const std::int64_t resume = stream.GetPosition();
+    stream.SetPosition(frameEnd);
+    const bool read = ReadExact(stream, next, count);
+    stream.SetPosition(resume);
+    return read && (std::all_of(next, next + count, [](std::uint8_t b) { return b == 0; }) ||
+                    (count == 4 && IsValidFrameID(reinterpret_cast<const char*>(next))));
+}
+
 std::int32_t ClampToInt32(std::int64_t value)
 {
     return static_cast<std::int32_t>(
@@ -211,31 +227,52 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
     std::int64_t headBytes = 0;
     bool unsynchronised = false;
     char version2ID[3] = {};
+    // Another reading of a version 4 frame's size, for where the synchsafe one leads astray.
+    std::int64_t plainBodySize = -1;
+    const std::int64_t frameStart = stream.GetPosition();
+    const std::int64_t tagEnd = frameStart + walk.room;
+    // A frame is passed over by the bytes its header gives it, as far as the tag holds them.
+    auto passOver = [&](std::int64_t frameBytes) {
+        stream.SetPosition(std::min({frameStart + frameBytes, tagEnd, stream.GetSize()}));
+        return TFrameRead::Skipped;
+    };
 
     if (version == 2) {
         // ID3v2.2: three-character IDs, three-byte plain sizes, no flags.
         std::uint8_t head[6];
-        if (!ReadExact(stream, head, sizeof head) || !std::all_of(head, head + 3, IsFrameIDChar))
+        if (walk.room < static_cast<std::int64_t>(sizeof head) || !ReadExact(stream, head, sizeof head) ||
+            !std::all_of(head, head + 3, IsFrameIDChar))
             return TFrameRead::Ended;
         headBytes = sizeof head;
         bodySize =
             static_cast<std::uint32_t>(head[3]) << 16 | static_cast<std::uint32_t>(head[4]) << 8 | head[5];
         std::memcpy(version2ID, head, 3);
         const char* id = FrameIDFromVersion2(version2ID);
-        if (id == nullptr) {
-            const std::int64_t skip =
-                std::min<std::int64_t>(bodySize, std::max<std::int64_t>(walk.room - headBytes, 0));
-            stream.SetPosition(std::min(stream.GetPosition() + skip, stream.GetSize()));
-            return TFrameRead::Skipped;
-        }
+        if (id == nullptr)
+            return passOver(headBytes + bodySize);
         item = AddWithID(id);
     } else {
+        // A frame header that the tag does not hold whole is none: the tag ends there.
         std::uint8_t head[10];
-        if (!ReadExact(stream, head, sizeof head) || !IsValidFrameID(reinterpret_cast<const char*>(head)))
+        if (walk.room < static_cast<std::int64_t>(sizeof head) || !ReadExact(stream, head, sizeof head) ||
+            !IsValidFrameID(reinterpret_cast<const char*>(head)))
             return TFrameRead::Ended;
         const std::uint8_t status = head[8];
         const std::uint8_t format = head[9];
         std::uint8_t extra[6];
+        // The bytes between the frame header and the body, once the frame's size (which counts
+        // them) is known; then the frame's item. Flags that announce more bytes than the size
+        // holds are wrong, but the size still tells where the next frame begins.
+        auto readExtraBytes = [&](std::uint32_t size, std::uint32_t extraSize) {
+            if (extraSize > size)
+                return passOver(sizeof head + size);
+            headBytes = sizeof head + extraSize;
+            if (headBytes > walk.room || !ReadExact(stream, extra, static_cast<std::int32_t>(extraSize)))
+                return TFrameRead::Ended;
+            bodySize = size - extraSize;
+            item = AddWithID(reinterpret_cast<const char*>(head));
+            return TFrameRead::Read;
+        };
         if (version == 3) {
             // ID3v2.3: plain size counting everything after the frame header; the decompressed
             // size, the encryption method and the group byte come first, in that order.
@@ -243,12 +280,9 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
             const bool encrypted = (format & 0x40) != 0;
             const bool grouped = (format & 0x20) != 0;
             const std::uint32_t extraSize = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (grouped ? 1 : 0);
-            if (!ReadExact(stream, extra, static_cast<std::int32_t>(extraSize)))
-                return TFrameRead::Ended;
-            headBytes = sizeof head + extraSize;
-            const std::uint32_t size = BigEndian32(head + 4);
-            bodySize = size > extraSize ? size - extraSize : 0;
-            item = AddWithID(reinterpret_cast<const char*>(head));
+            const TFrameRead head3 = readExtraBytes(BigEndian32(head + 4), extraSize);
+            if (head3 != TFrameRead::Read)
+                return head3;
             item->TagAlterDiscardable = (status & 0x80) != 0;
             item->FileAlterDiscardable = (status & 0x40) != 0;
             item->ReadOnly = (status & 0x20) != 0;
@@ -269,12 +303,24 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
             const bool lengthIndicated = (format & 0x01) != 0;
             const std::uint32_t extraSize =
                 (grouped ? 1 : 0) + (encrypted ? 1 : 0) + (lengthIndicated ? 4 : 0);
-            if (!ReadExact(stream, extra, static_cast<std::int32_t>(extraSize)))
-                return TFrameRead::Ended;
-            headBytes = sizeof head + extraSize;
-            const auto size = static_cast<std::uint32_t>(DecodeSyncSafe(head + 4, 4));
-            bodySize = size > extraSize ? size - extraSize : 0;
-            item = AddWithID(reinterpret_cast<const char*>(head));
+            auto size = static_cast<std::uint32_t>(DecodeSyncSafe(head + 4, 4));
+            // Some taggers wrote plain integers here. A byte with its top bit set is no synchsafe
+            // size at all: the plain one is taken where it leads to where a frame may end. Else
+            // the plain one is tried once the body is read (where the synchsafe one ended is then
+            // at hand).
+            const std::uint32_t plainSize = BigEndian32(head + 4);
+            if (plainSize != size) {
+                const bool topBitSet =
+                    std::any_of(head + 4, head + 8, [](std::uint8_t b) { return b >= 0x80; });
+                if (!topBitSet)
+                    plainBodySize = static_cast<std::int64_t>(plainSize) - extraSize;
+                else if (EndsWhereFramesMayEnd(
+                             stream, frameStart + static_cast<std::int64_t>(sizeof head) + plainSize, tagEnd))
+                    size = plainSize;
+            }
+            const TFrameRead head4 = readExtraBytes(size, extraSize);
+            if (head4 != TFrameRead::Read)
+                return head4;
             item->TagAlterDiscardable = (status & 0x40) != 0;
             item->FileAlterDiscardable = (status & 0x20) != 0;
             item->ReadOnly = (status & 0x10) != 0;
@@ -294,10 +340,19 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
     }
 
     // A body never reaches past the tag, whatever its size field claims.
-    const std::int64_t body =
-        std::min<std::int64_t>(bodySize, std::max<std::int64_t>(walk.room - headBytes, 0));
-    if (body > 0)
-        ReadStreamPart(stream, item->FData, body);
+    const std::int64_t bodyStart = stream.GetPosition();
+    auto readBody = [&](std::int64_t size) {
+        const std::int64_t body =
+            std::min<std::int64_t>(size, std::max<std::int64_t>(walk.room - headBytes, 0));
+        if (body > 0)
+            ReadStreamPart(stream, item->FData, body);
+    };
+    readBody(bodySize);
+    if (plainBodySize >= 0 && !EndsWhereFramesMayEnd(stream, bodyStart + bodySize, tagEnd) &&
+        EndsWhereFramesMayEnd(stream, bodyStart + plainBodySize, tagEnd)) {
+        stream.SetPosition(bodyStart);
+        readBody(plainBodySize);
+    }
     if (unsynchronised)
         RemoveUnsynchronisation(item->FData);
     if (version == 2 && !ConvertVersion2Body(version2ID, item->FData)) {

@@ -1,7 +1,9 @@
 #include "ID3Header.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "ID3Frames.h"
 #include "ID3Stream.h"
 
 void TID3TagRestrictions::Clear()
@@ -79,6 +81,22 @@ void TID3Header::Clear()
     FVersion2Compressed = false;
 }
 
+namespace
+{
+// Whether "3DI" with the header's version and size stands at the given place: only then does the
+// tag end with a footer.
+bool FooterAt(TStream& stream, std::int64_t at, const std::uint8_t* header)
+{
+    const std::int64_t resume = stream.GetPosition();
+    std::uint8_t footer[10];
+    stream.SetPosition(at);
+    const bool read = ReadExact(stream, footer, sizeof footer);
+    stream.SetPosition(resume);
+    return read && std::memcmp(footer, "3DI", 3) == 0 && footer[3] == header[3] &&
+           std::memcmp(footer + 6, header + 6, 4) == 0;
+}
+} // namespace
+
 bool TID3Header::ReadFromStream(TStream& stream)
 {
     const bool unsynchronisationBefore = Unsynchronisation;
@@ -91,48 +109,66 @@ bool TID3Header::ReadFromStream(TStream& stream)
         return false;
     };
 
-    std::uint8_t start[6];
-    if (!ReadExact(stream, start, sizeof start) || std::memcmp(start, "ID3", 3) != 0 || start[3] > 4)
+    const std::int64_t tagStart = stream.GetPosition();
+    std::uint8_t header[10];
+    if (!ReadExact(stream, header, 6) || std::memcmp(header, "ID3", 3) != 0 || header[3] > 4)
         return absent();
-    VersionNumber = start[3];
-    VersionRevision = start[4];
-    const std::uint8_t flags = start[5];
+    VersionNumber = header[3];
+    VersionRevision = header[4];
+    const std::uint8_t flags = header[5];
     Unsynchronisation = (flags & 0x80) != 0;
     ExtendedHeaderPresent = (flags & 0x40) != 0;
     Experimental = (flags & 0x20) != 0;
-    FooterPresent = (flags & 0x10) != 0;
     if (VersionNumber == 2) {
         // Version 2 has no extended header: its flag 0x40 means compression.
         FVersion2Compressed = ExtendedHeaderPresent;
         ExtendedHeaderPresent = false;
     }
 
-    std::uint64_t size = 0;
-    if (!ReadSyncSafe(stream, 4, size))
+    if (!ReadExact(stream, header + 6, 4))
         return absent();
-    FSize = static_cast<std::int32_t>(size);
-    if (!ExtendedHeaderPresent || WholeTagUnsynchronised())
-        return true;
-    return ReadExtendedHeader(stream) || absent();
+    FSize = static_cast<std::int32_t>(DecodeSyncSafe(header + 6, 4));
+    // Only version 4 knows a footer, and some taggers set the flag without writing one: a flag
+    // believed there would count ten bytes of audio as the tag's.
+    FooterPresent =
+        (flags & 0x10) != 0 && VersionNumber == 4 && FooterAt(stream, tagStart + 10 + FSize, header);
+    if (ExtendedHeaderPresent && !WholeTagUnsynchronised())
+        ReadExtendedHeader(stream, FSize);
+    return true;
 }
 
-bool TID3Header::ReadExtendedHeader(TStream& stream)
+void TID3Header::ReadExtendedHeader(TStream& stream, std::int64_t room)
 {
     const std::int64_t start = stream.GetPosition();
+    room = std::min(room, stream.GetSize() - start);
+    if (!ReadExtendedHeaderWithin(stream, room)) {
+        // No extended header can stand here: the flag was set without one.
+        stream.SetPosition(start);
+        ExtendedHeaderPresent = false;
+        FExtendedHeader.Clear();
+        FExtendedHeaderBytesRead = 0;
+    }
+}
+
+bool TID3Header::ReadExtendedHeaderWithin(TStream& stream, std::int64_t room)
+{
+    const std::int64_t start = stream.GetPosition();
+    // Its first bytes are a size: a frame ID there is the first frame.
+    std::uint8_t sizeBytes[4];
+    if (!ReadExact(stream, sizeBytes, sizeof sizeBytes) ||
+        IsValidFrameID(reinterpret_cast<const char*>(sizeBytes)))
+        return false;
+    stream.SetPosition(start);
     if (VersionNumber == 3) {
         // ID3v2.3 lays its extended header out differently; it is passed over by its own size
         // field, which does not count its four size bytes.
         std::uint32_t skip = 0;
-        if (!ReadBigEndian(stream, 4, skip))
+        if (!ReadBigEndian(stream, 4, skip) || 4 + static_cast<std::int64_t>(skip) > room)
             return false;
-        const std::int64_t after = start + 4 + static_cast<std::int64_t>(skip);
-        if (after > stream.GetSize())
-            return false;
-        stream.SetPosition(after);
-        FExtendedHeaderBytesRead = static_cast<std::int32_t>(after - start);
+        stream.SetPosition(start + 4 + static_cast<std::int64_t>(skip));
+        FExtendedHeaderBytesRead = static_cast<std::int32_t>(4 + skip);
         return true;
     }
-
     // The size counts the whole extended header. The engine's own layout carries the CRC and the
     // restrictions byte bare; the standard one gives each flag's data a length byte and may
     // have more than one flag byte. The size tells them apart and where the frames begin.
@@ -189,11 +225,11 @@ bool TID3Header::ReadExtendedHeader(TStream& stream)
     }
 
     FExtendedHeaderBytesRead = static_cast<std::int32_t>(stream.GetPosition() - start);
+    if (FExtendedHeaderBytesRead > room)
+        return false;
     // A plausible size field decides where the frames begin, also past data not understood.
-    if (size >= 5 && FSize >= 0 && size <= static_cast<std::uint64_t>(FSize) &&
+    if (size >= 5 && size <= static_cast<std::uint64_t>(room) &&
         static_cast<std::int64_t>(size) != FExtendedHeaderBytesRead) {
-        if (start + static_cast<std::int64_t>(size) > stream.GetSize())
-            return false;
         stream.SetPosition(start + static_cast<std::int64_t>(size));
         FExtendedHeaderBytesRead = static_cast<std::int32_t>(size);
     }

@@ -92,12 +92,15 @@ class TID3Header
     void Clear();
     // Reads the header and the extended header at the stream's position. False, with FSize -1
     // and the values of Clear, when the bytes are no header ("ID3", version at most 4) or the
-    // header or extended header is cut short. In a tag unsynchronised as a whole the extended
-    // header is left for ReadExtendedHeader on the restored bytes.
+    // header is cut short. A footer is announced only by a version 4 header whose flag is set
+    // and after whose tag "3DI" with its version and size stands. In a tag unsynchronised as a
+    // whole the extended header is left for ReadExtendedHeader on the restored bytes.
     bool ReadFromStream(TStream& stream);
     // Reads the extended header at the stream's position and leaves the stream where the frames
-    // begin; False when it is cut short.
-    bool ReadExtendedHeader(TStream& stream);
+    // begin. room: the bytes of the tag from there on. An extended header that would not fit in
+    // them (or in the stream), or whose first bytes are a frame ID, is none: the flag was set
+    // without one, so it is cleared and the frames begin right there.
+    void ReadExtendedHeader(TStream& stream, std::int64_t room);
     // Writes the header with its extended header (footer False) or the 10-byte footer, and
     // returns the position of the 4-byte size field written. A header's size field is written
     // as zeros and FSize reset to 0; a footer carries FSize. The engine writes no unsynchronised
@@ -117,6 +120,9 @@ class TID3Header
     bool Version2Compressed() const { return FVersion2Compressed; }
 
   private:
+    // False when no extended header fits there; the stream is then anywhere.
+    bool ReadExtendedHeaderWithin(TStream& stream, std::int64_t room);
+
     TID3Engine* FEngine;
     TID3ExtendedHeader FExtendedHeader;
     std::int32_t FExtendedHeaderBytesRead = 0;

@@ -3,6 +3,7 @@
 // part way), and every other change writes the complete new file beside the old one, which it
 // then replaces in one step, so the file's name holds either the old or the new file throughout.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ void TID3Engine::SaveTag()
         FTagStart = 0;
     }
     FTagLength = static_cast<std::uint32_t>(tag.GetSize());
+    std::copy_n(tag.Memory(), FTagHeader.size(), FTagHeader.begin());
     if (WriteID3V1)
         SaveID3v1();
 }
@@ -106,12 +108,24 @@ void TID3Engine::CopyToFile(TStream& source, TStream& dest, std::int64_t count, 
     }
 }
 
+void TID3Engine::CheckTagStillThere(TStream& file)
+{
+    // Another program may have rewritten the file since its tag was read: writing by the old
+    // tag's place would then overwrite or cut that program's bytes.
+    std::array<std::uint8_t, 10> now{};
+    file.SetPosition(FTagStart);
+    if (!ReadExact(file, now.data(), static_cast<std::int32_t>(now.size())) || now != FTagHeader)
+        throw EWriteError(Format("Cannot write file \"%s\": it no longer holds the tag that was read",
+                                 ExpandFileName(FFileName).c_str()));
+}
+
 void TID3Engine::WriteInPlace(TMemoryStream& tag)
 {
     // Write access for this call only (a read-only or locked file raises the open error and is
     // not touched); nobody else writes meanwhile.
     std::unique_ptr<TFileStream> opened = id3sys::OpenForWriting(FFileName);
     TFileStream& file = *opened;
+    CheckTagStillThere(file);
     const std::int64_t length = tag.GetSize();
     std::vector<std::uint8_t> old(static_cast<std::size_t>(length));
     file.SetPosition(FTagStart);
@@ -147,6 +161,8 @@ void TID3Engine::RewriteWithout(TMemoryStream* tag)
     // Write access for this call only, checked before anything is made; nobody else writes while
     // the copy is made.
     std::unique_ptr<TFileStream> source = id3sys::OpenForWriting(FFileName);
+    if (FTagLength > 0)
+        CheckTagStillThere(*source);
     // Beside the file, so that it can take the file's place in one step.
     TTempFile replacement([&] { return MakeTempFileNameIn(ExtractFilePath(path)); });
     std::int64_t written = 0;

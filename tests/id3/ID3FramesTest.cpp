@@ -103,7 +103,7 @@ TEST(FramesRead, WhereTheFrameListEnds)
         {"frame header cut short in its size",
          Header(4, 0, 100) + Frame("TIT2", "ab") + "TPE1" + Hex("00 00"), "TIT2", 6, 22},
         {"frame header cut short in its extra bytes",
-         Header(4, 0, 100) + Frame("TIT2", "ab") + "TPE1" + Hex("00 00 00 01 00 01 00 00"), "TIT2", 12, 22},
+         Header(4, 0, 100) + Frame("TIT2", "ab") + "TPE1" + Hex("00 00 00 05 00 01 00 00"), "TIT2", 12, 22},
         {"size 0 gives an empty body and reading goes on",
          Header(4, 0, 30) + Frame("TIT2", "") + Frame("TPE1", TextBody("Band")) + std::string(5, '\0'),
          "TIT2,TPE1", 5, 35},
@@ -111,8 +111,8 @@ TEST(FramesRead, WhereTheFrameListEnds)
          Header(4, 0, 30) + "TIT2" + Hex("80 80 80 85 00 00") + TextBody("Song") +
              Frame("TPE1", TextBody("Band")),
          "TIT2,TPE1", 0, 40},
-        {"empty frame area reads one frame header but no body beyond it",
-         Header(4, 0, 0) + Frame("TIT2", "a"), "TIT2", 0, 20},
+        {"empty frame area: the frame after it is not the tag's", Header(4, 0, 0) + Frame("TIT2", "a"), "", 0,
+         10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +132,52 @@ TEST(FramesRead, BodyTakesWhatIsLeftWhenTheSizeRunsPastTheEnd)
     ASSERT_EQ(reader.Frames().Count(), 1);
     EXPECT_EQ(Body(reader.Frames().GetItem(0)), TextBody("short"));
     EXPECT_EQ(reader.engine.Padding(), 0);
+}
+
+TEST(FramesRead, SizesAsOtherTaggersWroteThem)
+{
+    // Version 4 sizes written as plain integers, and flags that announce more bytes than the size
+    // holds: the walk still finds the frames after them. The picture's bytes are never zero and
+    // never a frame ID.
+    auto picture = [](std::uint32_t bodyBytes, const std::string& sizeField) {
+        return "APIC" + sizeField + Hex("00 00") + std::string(bodyBytes, '\xA5');
+    };
+    const std::string artist = Frame("TPE1", TextBody("Band"));
+    struct Case {
+        const char* name;
+        std::string frames;
+        std::string ids;
+        std::int32_t firstBodySize;
+    };
+    const Case cases[] = {
+        {"plain size before a frame", picture(4660, BigEndian(4660, 4)) + artist, "APIC,TPE1", 4660},
+        {"plain size with a byte whose top bit is set", picture(5000, BigEndian(5000, 4)) + artist,
+         "APIC,TPE1", 5000},
+        {"plain size before the padding", picture(4660, BigEndian(4660, 4)) + std::string(30, '\0'), "APIC",
+         4660},
+        {"plain size up to the tag's end", picture(4660, BigEndian(4660, 4)), "APIC", 4660},
+        {"synchsafe size before a frame", picture(4660, SyncSafe(4660)) + artist, "APIC,TPE1", 4660},
+        {"synchsafe size kept where the plain one leads nowhere either",
+         picture(3000, BigEndian(4660, 4)) + artist, "APIC", 2356},
+        {"version 4 frame of size 1 announcing a data length",
+         "TDRC" + SyncSafe(1) + Hex("00 01") + Hex("00") + artist, "TPE1", 5},
+        {"version 4 frame of size 2 announcing a group and an encryption byte and a data length",
+         "TDRC" + SyncSafe(2) + Hex("00 45 00 00") + artist, "TPE1", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameReader reader;
+        ASSERT_TRUE(reader.Read(Header(4, 0, static_cast<std::uint32_t>(c.frames.size())) + c.frames));
+        EXPECT_EQ(reader.IDs(), c.ids);
+        ASSERT_GT(reader.Frames().Count(), 0);
+        EXPECT_EQ(reader.Frames().GetItem(0)->DataSize(), c.firstBodySize);
+    }
+    // The same in the version 3 layout, whose plain size counts the decompressed size too.
+    FrameReader reader;
+    const std::string frames =
+        Version3Frame("TCMP", Hex("00"), 0, 0x80) + Version3Frame("TPE1", TextBody("Band"));
+    ASSERT_TRUE(reader.Read(Header(3, 0, static_cast<std::uint32_t>(frames.size())) + frames));
+    EXPECT_EQ(reader.IDs(), "TPE1");
 }
 
 TEST(FramesRead, FlagsAndExtraBytesOfTheVersion4Layout)

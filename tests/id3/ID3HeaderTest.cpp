@@ -94,8 +94,8 @@ TEST(Header, ReadsHeadersAndExtendedHeaders)
     const Case cases[] = {
         {"plain 4.0", Hex("49 44 33 04 00 00 00 00 02 01"), 4, 0, false, false, false, false, 257, 10, false,
          false, false, 0, 0},
-        {"every flag bit", Hex("49 44 33 03 01 BF 00 00 00 00"), 3, 1, true, false, true, true, 0, 10, false,
-         false, false, 0, 0},
+        {"every flag bit; a version 3 tag has no footer", Hex("49 44 33 03 01 BF 00 00 00 00"), 3, 1, true,
+         false, true, false, 0, 10, false, false, false, 0, 0},
         {"version 0", Hex("49 44 33 00 07 00 7F 7F 7F 7F"), 0, 7, false, false, false, false, 268435455, 10,
          false, false, false, 0, 0},
         {"extended, no data", Hex("49 44 33 04 00 40 00 00 00 20") + Hex("12 34 56 78 09 40"), 4, 0, false,
@@ -165,10 +165,6 @@ TEST(Header, NoHeaderOrCutShortReadsAsAbsent)
         {"footer bytes", Hex("33 44 49 04 00 00 00 00 00 10")},
         {"empty", ""},
         {"cut in the size field", Hex("49 44 33 04 00 00 00 00")},
-        {"cut in the extended header", Hex("49 44 33 04 00 40 00 00 00 10 00 00 00")},
-        {"cut in the crc", Hex("49 44 33 04 00 40 00 00 00 10 00 00 00 0B 01 20 00 00")},
-        {"cut before the restrictions", Hex("49 44 33 04 00 40 00 00 00 10 00 00 00 07 01 10")},
-        {"version 3 extended size beyond the end", Hex("49 44 33 03 00 40 00 00 00 10 00 00 01 00 00 00")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +177,69 @@ TEST(Header, NoHeaderOrCutShortReadsAsAbsent)
         EXPECT_FALSE(f.header.ExtendedHeaderPresent);
         EXPECT_FALSE(f.header.ExtendedHeader().CRCDataPresent);
         EXPECT_TRUE(f.header.Unsynchronisation) << "a failed read keeps the flag";
+    }
+}
+
+TEST(Header, FlaggedExtendedHeaderThatCannotBeOneIsNone)
+{
+    // Where no extended header fits in the tag or the stream, or a frame follows the header
+    // directly, the flag was set without one: the frames begin right after the header.
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string frame = Frame("TIT2", TextBody("Song"));
+    const Case cases[] = {
+        {"cut in the extended header", Hex("49 44 33 04 00 40 00 00 00 10 00 00 00")},
+        {"cut in the crc", Hex("49 44 33 04 00 40 00 00 00 10 00 00 00 0B 01 20 00 00")},
+        {"cut before the restrictions", Hex("49 44 33 04 00 40 00 00 00 10 00 00 00 07 01 10")},
+        {"version 4, larger than the tag",
+         Header(4, 0x40, 8) + Hex("00 00 00 0C 01 30 00 00 00 00 01 00") + std::string(100, '\0')},
+        {"version 3, its size beyond the end", Hex("49 44 33 03 00 40 00 00 00 10 00 00 01 00 00 00")},
+        {"version 3, its size beyond the tag",
+         Header(3, 0x40, 60) + Hex("00 00 07 D0 00 00 00 00 00 00") + std::string(3000, '\0')},
+        {"version 4, a frame right after the header", Header(4, 0x40, 30) + frame + std::string(15, '\0')},
+        {"version 3, a frame right after the header", Header(3, 0x40, 30) + frame + std::string(15, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeaderFixture f;
+        Fill(f.stream, c.bytes);
+        ASSERT_TRUE(f.header.ReadFromStream(f.stream));
+        EXPECT_FALSE(f.header.ExtendedHeaderPresent);
+        EXPECT_FALSE(f.header.ExtendedHeader().CRCDataPresent);
+        EXPECT_FALSE(f.header.ExtendedHeader().TagRestricted);
+        EXPECT_EQ(f.header.ExtendedHeaderBytesRead(), 0);
+        EXPECT_EQ(f.stream.GetPosition(), 10);
+    }
+}
+
+TEST(Header, FooterOnlyWhereAVersion4TagHasOne)
+{
+    // A tag of size 20 and what follows it.
+    struct Case {
+        const char* name;
+        std::uint8_t version, flags;
+        std::string after;
+        bool footer;
+    };
+    const Case cases[] = {
+        {"version 4 footer", 4, 0x10, "3DI" + Hex("04 00 10") + SyncSafe(20), true},
+        {"version 4, flag without a footer", 4, 0x10, Audio(10), false},
+        {"version 4, a footer of another size", 4, 0x10, "3DI" + Hex("04 00 10") + SyncSafe(30), false},
+        {"version 4, a footer of another version", 4, 0x10, "3DI" + Hex("03 00 10") + SyncSafe(20), false},
+        {"version 4, cut in the footer", 4, 0x10, "3DI" + Hex("04 00 10"), false},
+        {"version 4, a footer without the flag", 4, 0x00, "3DI" + Hex("04 00 10") + SyncSafe(20), false},
+        {"version 3 knows no footer", 3, 0x10, "3DI" + Hex("03 00 10") + SyncSafe(20), false},
+        {"version 2 knows no footer", 2, 0x10, "3DI" + Hex("02 00 10") + SyncSafe(20), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeaderFixture f;
+        Fill(f.stream, Header(c.version, c.flags, 20) + std::string(20, '\0') + c.after);
+        ASSERT_TRUE(f.header.ReadFromStream(f.stream));
+        EXPECT_EQ(f.header.FooterPresent, c.footer);
+        EXPECT_EQ(f.stream.GetPosition(), 10);
     }
 }
 
@@ -269,7 +328,10 @@ TEST(Header, WrittenHeaderReadsBack)
     f.header.ExtendedHeader().SetCRCData(0x7FFFFFFFFull);
     f.header.ExtendedHeader().TagRestricted = true;
     f.header.ExtendedHeader().TagRestrictions().SetFromByte(0x5A);
-    f.header.WriteToStream(f.stream, false);
+    const std::int32_t sizeAt = f.header.WriteToStream(f.stream, false);
+    // The tag's size, as writing the tag fills it in: the extended header alone.
+    f.stream.SetPosition(sizeAt);
+    f.stream.WriteBuffer(SyncSafe(12).data(), 4);
     f.stream.SetPosition(0);
 
     TID3Header back(nullptr);

@@ -351,6 +351,120 @@ TEST(WriteTag, RoundTripsKeepEveryFrameThatWasNotChanged)
     }
 }
 
+// Tags as damaged files and older taggers leave them (make_fixtures.py), read, written in place,
+// grown and erased: each ends where its header's size says, and not one byte after that changes.
+// mutagen reads what was written too (CheckWithMutagen.cmake).
+TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
+{
+    const std::string artist = "Sigur R\xF3s";
+    struct Case {
+        const char* file;
+        const char* frames;
+        std::string artist;
+        std::size_t pictureBytes; // of a picture that is the tag's first frame
+    };
+    const Case cases[] = {
+        {"malformed_v23_extended_header_beyond_tag.mp3", "", "", 0},
+        {"malformed_v23_extended_header_beyond_file.mp3", "", "", 0},
+        {"malformed_v24_extended_flag_without_header.mp3", "TIT2,TPE1", artist, 0},
+        {"malformed_v23_extended_flag_without_header.mp3", "TIT2,TPE1", artist, 0},
+        {"malformed_v22_footer_flag.mp3", "TIT2,TPE1", artist, 0},
+        {"malformed_v23_footer_flag.mp3", "TIT2,TPE1", artist, 0},
+        {"malformed_v24_footer_flag.mp3", "TIT2,TPE1", artist, 0},
+        {"malformed_v24_footer_of_another_size.mp3", "TIT2,TPE1", artist, 0},
+        {"malformed_v24_plain_frame_sizes.mp3", "APIC,TIT2,TPE1", artist, 4660},
+        {"malformed_v24_plain_frame_sizes_top_bit.mp3", "APIC,TIT2,TPE1", artist, 5000},
+        {"malformed_v24_length_indicator_beyond_size.mp3", "TIT2,TPE1", artist, 0},
+        {"malformed_v23_compression_beyond_size.mp3", "TIT2,TPE1", artist, 0},
+        {"malformed_v24_size_ends_in_frame_header.mp3", "TIT2", "", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string original = TempDir::ReadFile(FixturePath(c.file));
+        const std::size_t tagEnd = 10 + SizeField(original, 6);
+        const std::string audio = original.substr(tagEnd);
+        const std::string picture = c.pictureBytes > 0 ? original.substr(20, c.pictureBytes) : "";
+        auto pictureOf = [](TID3Engine& engine) {
+            TID3Frames_Item* frame = engine.Frames().FindFrame("APIC");
+            return frame != nullptr ? Contents(frame->Data()) : "";
+        };
+        {
+            SCOPED_TRACE(std::string(c.file) + ", read");
+            OpenedFile f(original);
+            std::string ids;
+            for (int i = 0; i < f.engine.Frames().Count(); ++i)
+                ids += (i ? "," : "") + f.engine.Frames().GetItem(i)->Name();
+            EXPECT_EQ(ids, c.frames);
+            EXPECT_EQ(f.engine.Artist(), c.artist);
+            EXPECT_EQ(f.engine.TagLength(), tagEnd);
+            EXPECT_FALSE(f.engine.Header().FooterPresent);
+            EXPECT_TRUE(SameBytes(pictureOf(f.engine), picture));
+        }
+        for (const FileChange& change : kFileChanges) {
+            SCOPED_TRACE(std::string(c.file) + ", " + change.name);
+            OpenedFile f(original);
+            change.apply(f.engine);
+            const std::string bytes = f.Bytes();
+            const Reading back = ReadBack(f.path);
+            EXPECT_EQ(back.tagLength, f.engine.TagLength());
+            EXPECT_TRUE(SameBytes(bytes.substr(back.tagLength), audio));
+            if (std::string(change.name) == "removal")
+                continue;
+            TID3Engine written(nullptr);
+            written.SetFileName(f.path);
+            written.SetActive(true);
+            EXPECT_EQ(written.Artist(), f.engine.Artist());
+            EXPECT_TRUE(SameBytes(pictureOf(written), picture)) << "the picture is written whole";
+        }
+    }
+}
+
+TEST(WriteFault, FileRewrittenByAnotherProgramIsLeftAlone)
+{
+    // Another program rewrites the file through a handle of its own while the engine holds it
+    // open: the tag that was read is no longer where it was, so nothing may be written or cut by
+    // its place.
+    const std::string original = kTagOf1000 + Audio(3000);
+    const std::string others[] = {
+        Audio(5000),
+        Tag(Frame("TPE1", TextBody("Other")), 50) + Audio(5000),
+    };
+    for (const std::string& other : others) {
+        for (const FileChange& c : kFileChanges) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (other == others[0] ? ", the file without a tag" : ", another tag"));
+            OpenedFile f(original);
+            {
+                TFileStream second(f.path, fmOpenReadWrite | fmShareDenyNone);
+                second.SetSize(0);
+                second.WriteBuffer(other.data(), static_cast<std::int32_t>(other.size()));
+            }
+            try {
+                c.apply(f.engine);
+                ADD_FAILURE() << "no error";
+            } catch (const EWriteError& e) {
+                EXPECT_NE(std::string(e.what()).find(ExpandFileName(f.path)), std::string::npos) << e.what();
+            }
+            EXPECT_TRUE(SameBytes(f.Bytes(), other));
+            EXPECT_TRUE(f.events.empty());
+            EXPECT_EQ(f.Folder(), std::vector<std::string>{"song.mp3"});
+            EXPECT_TRUE(f.engine.Active());
+        }
+    }
+    // A file changed behind its tag only still holds the tag: writing in place goes on.
+    OpenedFile f(original);
+    {
+        TFileStream second(f.path, fmOpenReadWrite | fmShareDenyNone);
+        second.SetPosition(static_cast<std::int64_t>(kTagOf1000.size()));
+        second.WriteBuffer("0123456789", 10);
+    }
+    f.engine.SetArtist("Bend");
+    f.engine.SetPadding(100);
+    f.engine.WriteTag();
+    EXPECT_EQ(f.engine.TagLength(), kTagOf1000.size());
+    EXPECT_EQ(ReadBack(f.path).artist, "Bend");
+    EXPECT_TRUE(SameBytes(f.Bytes().substr(kTagOf1000.size()), "0123456789" + Audio(3000).substr(10)));
+}
+
 // A write that fails part way leaves the file as it was: in place the old tag's bytes are put
 // back, otherwise the new file never takes the old one's place. The failing device refuses every
 // write that reaches the failing byte, also when the old bytes are put back, as Windows does for a

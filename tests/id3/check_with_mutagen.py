@@ -21,11 +21,15 @@ def listing(path):
 
 
 def tag_length(data):
-    """Bytes the ID3v2 tag at the start takes (0 without one)."""
+    """Bytes the ID3v2 tag at the start takes (0 without one): its declared size, and a footer only
+    where a version 2.4 header announces one and "3DI" with its version and size stands."""
     if data[:3] != b"ID3":
         return 0
     size = (data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]
-    return 10 + size + (10 if data[5] & 0x10 else 0)
+    footer = data[10 + size:20 + size]
+    has_footer = (data[3] == 4 and data[5] & 0x10 and footer[:4] == b"3DI" + data[3:4]
+                  and footer[6:10] == data[6:10])
+    return 10 + size + (10 if has_footer else 0)
 
 
 def main():

@@ -113,6 +113,53 @@ def check(name, artist, title):
         sys.exit("%s: mutagen reads %r, expected %r" % (name, got, (artist, title)))
 
 
+def malformed():
+    """Tags as damaged files and older taggers leave them. Each tag ends where its header's size
+    says; everything after that is the file's audio, which no reading, writing or removal of the
+    tag may touch (ID3WriteTest.cpp, CheckWithMutagen.cmake)."""
+    title, artist = v23_frame(b"TIT2", b"\0" + latin(TITLE)), v23_frame(b"TPE1", b"\0" + latin(ARTIST))
+    title24, artist24 = rendered([TIT2(encoding=0, text=TITLE), TPE1(encoding=0, text=ARTIST)], 4)
+    # A picture whose data holds neither zero bytes nor a frame ID anywhere.
+    picture = b"\0image/jpeg\0\x03\0" + b"\xa5\x5a\xc3\x3c" * 1500
+
+    # An ID3v2.3 extended header claiming 2000 bytes in a 70-byte tag, within the file and past it.
+    v23_extended = b"\0\0\x07\xd0" + bytes(6) + title + artist
+    write_tag("malformed_v23_extended_header_beyond_tag.mp3", 3, v23_extended, 60 - len(v23_extended),
+              flags=0x40, tail=audio(8))
+    write_tag("malformed_v23_extended_header_beyond_file.mp3", 3, b"\0\x10\0\0" + v23_extended[4:],
+              60 - len(v23_extended), flags=0x40)
+    # The extended-header flag set while a frame follows the header directly.
+    write_tag("malformed_v24_extended_flag_without_header.mp3", 4, title24 + artist24, 30, flags=0x40)
+    write_tag("malformed_v23_extended_flag_without_header.mp3", 3, title + artist, 30, flags=0x40)
+    # Flag 0x10 where no footer follows: versions 2.2 and 2.3 know none, and a 2.4 footer must be
+    # "3DI" with the tag's version and size.
+    write_tag("malformed_v22_footer_flag.mp3", 2, v22_frame(b"TT2", b"\0" + latin(TITLE)) +
+              v22_frame(b"TP1", b"\0" + latin(ARTIST)), 20, flags=0x10)
+    write_tag("malformed_v23_footer_flag.mp3", 3, title + artist, 20, flags=0x10)
+    write_tag("malformed_v24_footer_flag.mp3", 4, title24 + artist24, 20, flags=0x10)
+    frames24 = title24 + artist24
+    write_tag("malformed_v24_footer_of_another_size.mp3", 4, frames24, 0, flags=0x10)
+    with open(path("malformed_v24_footer_of_another_size.mp3"), "r+b") as f:
+        f.seek(10 + len(frames24))
+        f.write(b"3DI\x04\0\x10" + synchsafe(len(frames24) + 1) + audio())
+    # ID3v2.4 frames whose sizes are plain integers, a picture ahead of the artist: one size
+    # without a byte whose top bit is set (the synchsafe reading is shorter), one with.
+    for name, size in (("malformed_v24_plain_frame_sizes.mp3", 0x1234),
+                       ("malformed_v24_plain_frame_sizes_top_bit.mp3", 0x1388)):
+        plain = b"APIC" + struct.pack(">I", size) + b"\0\0" + picture[:size]
+        write_tag(name, 4, plain + title24 + artist24, 40)
+    # An ID3v2.4 frame of size 1 flagged with a data-length indicator, and an ID3v2.3 one flagged
+    # compressed, ahead of the title and the artist.
+    write_tag("malformed_v24_length_indicator_beyond_size.mp3", 4,
+              b"TCMP" + synchsafe(1) + b"\0\x01" + b"1" + title24 + artist24, 20)
+    write_tag("malformed_v23_compression_beyond_size.mp3", 3,
+              v23_frame(b"TCMP", b"1", flags=0x0080) + title + artist, 20)
+    # A declared size that ends inside the artist's frame header.
+    cut = title24 + artist24[:4]
+    with open(path("malformed_v24_size_ends_in_frame_header.mp3"), "wb") as f:
+        f.write(b"ID3\x04\0\0" + synchsafe(len(cut)) + title24 + artist24 + audio())
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
 
@@ -217,6 +264,8 @@ def main():
     with open(path("id3v1_only.mp3"), "wb") as f:
         f.write(audio() + id3v1(TITLE, ARTIST, ALBUM, "2005", "fixture", 2, 17))
     write_audio("no_tag.mp3")
+
+    malformed()
 
     for name in ["v22_latin1.mp3", "v22_utf16.mp3", "v23_latin1.mp3", "v23_utf16.mp3", "v24_latin1.mp3",
                  "v24_utf16.mp3", "v24_utf16be.mp3", "v24_utf8.mp3", "v24_padding.mp3", "v24_and_id3v1.mp3",
