@@ -79,15 +79,17 @@ void CopyStreamPart(TStream& source, TStream& dest, std::uint32_t count)
     }
     const std::int64_t left = source.GetSize() - source.GetPosition();
     wanted = std::max<std::int64_t>(0, std::min(wanted, left));
-    std::vector<std::uint8_t> buffer(kChunk);
+    // On the stack: the frames of a tag are copied one by one, and a block from the heap for each
+    // costs more than copying a small body.
+    std::uint8_t buffer[kChunk];
     std::int64_t copied = 0;
     while (copied < wanted) {
         const auto part = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, wanted - copied));
-        const std::int32_t got = source.Read(buffer.data(), part);
+        const std::int32_t got = source.Read(buffer, part);
         // A source that delivers less than its size promised ends the copy rather than looping.
         if (got <= 0)
             break;
-        dest.WriteBuffer(buffer.data(), got);
+        dest.WriteBuffer(buffer, got);
         copied += got;
     }
 }

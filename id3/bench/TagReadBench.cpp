@@ -38,6 +38,11 @@ constexpr int kRounds = 7;
 constexpr double kBudget = 2; // the engine's pass against the plain one
 constexpr int kTinyFrames = 52000;
 constexpr double kCompressedBudget = 3; // the compressed tag against the plain one
+#ifdef _WIN32
+const char* const kCompressedLabel = "compressed frames, Windows build";
+#else
+const char* const kCompressedLabel = "compressed frames, native build";
+#endif
 
 struct Kind {
     const char* Name;
@@ -143,7 +148,7 @@ void CompressedFigure(const TempDir& dir, int rounds, const std::string& artist,
     std::printf("tag_read_bench: a %u KB tag of %d tiny frames, best of %d rounds\n",
                 static_cast<unsigned>((plainBytes.size() - 6000) / 1024), kTinyFrames, rounds);
     std::printf("  %-36s plain frames %8.1f ms, compressed %8.1f ms: %6.2f x (budget %.0f x: %s)\n",
-                "compressed frames against plain", plainMs, compressedMs, ratio, kCompressedBudget,
+                kCompressedLabel, plainMs, compressedMs, ratio, kCompressedBudget,
                 ratio <= kCompressedBudget ? "held" : "NOT held");
 }
 } // namespace
