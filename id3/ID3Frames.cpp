@@ -362,7 +362,7 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
     if (item->Encrypted && FEngine->OnFrameDecrypt)
         FEngine->OnFrameDecrypt(item, item->FData);
     if (item->FCompress) {
-        DecompressStream(item->FData, walk.inflateLeft);
+        walk.inflater.Decompress(item->FData, walk.inflateLeft);
         walk.inflateLeft -= item->FData.GetSize();
     }
     return TFrameRead::Read;
@@ -378,7 +378,7 @@ void TID3Frames::ReadFrames(TStream& stream, std::int64_t frameBytes)
 {
     Clear();
     const std::uint8_t version = FEngine->Header().VersionNumber;
-    TFrameWalk walk{frameBytes, MaxInflatedTagSize};
+    TFrameWalk walk{frameBytes, MaxInflatedTagSize, {}};
     do {
         const std::int64_t start = stream.GetPosition();
         if (ReadFrame(stream, version, walk) == TFrameRead::Ended) {
@@ -393,14 +393,15 @@ void TID3Frames::ReadFrames(TStream& stream, std::int64_t frameBytes)
     FEngine->SetPadding(ClampToInt32(std::min(walk.room, left)));
 }
 
-void TID3Frames::WriteFrame(TStream& stream, TID3Frames_Item& item, TMemoryStream& work, std::uint8_t version)
+void TID3Frames::WriteFrame(TStream& stream, TID3Frames_Item& item, TMemoryStream& work,
+                            TCompressor& compressor, std::uint8_t version)
 {
     work.SetPosition(0);
     work.SetSize(0);
     CopyStreamPart(item.FData, work, 0);
     const auto bodySize = static_cast<std::uint32_t>(item.FData.GetSize());
     if (item.FCompress)
-        CompressStream(work, TCompressionLevel::clMax);
+        compressor.Compress(work);
     if (item.Encrypted && FEngine->OnFrameEncrypt)
         FEngine->OnFrameEncrypt(&item, work);
     const auto size = static_cast<std::uint32_t>(work.GetSize());
@@ -451,8 +452,9 @@ void TID3Frames::WriteFrames(TStream& stream)
 {
     const std::int64_t start = stream.GetPosition();
     TMemoryStream work;
+    TCompressor compressor(TCompressionLevel::clMax);
     const std::uint8_t version = FEngine->Header().VersionNumber;
     for (const auto& item : FItems)
-        WriteFrame(stream, *item, work, version);
+        WriteFrame(stream, *item, work, compressor, version);
     FEngine->Header().FSize = ClampToInt32(stream.GetPosition() - start);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ID3Stream.h"
 #include "Streams.h"
 
 class TID3Engine;
@@ -118,10 +119,12 @@ class TID3Frames
         std::int64_t room;
         // Bytes that compressed frames may still inflate to.
         std::int64_t inflateLeft;
+        TInflater inflater;
     };
     TFrameRead ReadFrame(TStream& stream, std::uint8_t version, TFrameWalk& walk);
     TID3Frames_Item* AddWithID(const char* id);
-    void WriteFrame(TStream& stream, TID3Frames_Item& item, TMemoryStream& work, std::uint8_t version);
+    void WriteFrame(TStream& stream, TID3Frames_Item& item, TMemoryStream& work, TCompressor& compressor,
+                    std::uint8_t version);
 
     TID3Engine* FEngine;
     std::vector<std::unique_ptr<TID3Frames_Item>> FItems;

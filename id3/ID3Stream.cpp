@@ -32,26 +32,6 @@ void StoreLittleEndian(std::uint8_t* bytes, std::uint8_t count, std::uint64_t va
     }
 }
 
-// Frees the zlib state however the (de)compression ends.
-struct DeflateState {
-    z_stream z{};
-    bool open = false;
-    ~DeflateState()
-    {
-        if (open)
-            deflateEnd(&z);
-    }
-};
-struct InflateState {
-    z_stream z{};
-    bool open = false;
-    ~InflateState()
-    {
-        if (open)
-            inflateEnd(&z);
-    }
-};
-
 int ZlibLevel(TCompressionLevel level)
 {
     switch (level) {
@@ -99,15 +79,17 @@ void CopyStreamPart(TStream& source, TStream& dest, std::uint32_t count)
     }
     const std::int64_t left = source.GetSize() - source.GetPosition();
     wanted = std::max<std::int64_t>(0, std::min(wanted, left));
-    std::vector<std::uint8_t> buffer(kChunk);
+    // On the stack: the frames of a tag are copied one by one, and a block from the heap for each
+    // costs more than copying a small body.
+    std::uint8_t buffer[kChunk];
     std::int64_t copied = 0;
     while (copied < wanted) {
         const auto part = static_cast<std::int32_t>(std::min<std::int64_t>(kChunk, wanted - copied));
-        const std::int32_t got = source.Read(buffer.data(), part);
+        const std::int32_t got = source.Read(buffer, part);
         // A source that delivers less than its size promised ends the copy rather than looping.
         if (got <= 0)
             break;
-        dest.WriteBuffer(buffer.data(), got);
+        dest.WriteBuffer(buffer, got);
         copied += got;
     }
 }
@@ -352,93 +334,135 @@ TTempFile::~TTempFile()
         id3sys::DeleteFileQuietly(FFileName);
 }
 
-void CompressStream(TMemoryStream& stream, TCompressionLevel level)
-{
-    TTempFile temp;
-    CopyStreamPart(stream, temp.Stream(), 0);
-    stream.SetPosition(0);
-    stream.SetSize(0);
-
-    DeflateState state;
-    if (deflateInit(&state.z, ZlibLevel(level)) != Z_OK)
-        throw EZCompressionError(kZlibError);
-    state.open = true;
-
-    TFileStream& source = temp.Stream();
-    source.SetPosition(0);
-    std::vector<std::uint8_t> in(kChunk), out(kChunk);
-    bool finished = false;
-    while (!finished) {
-        const std::int32_t got = source.Read(in.data(), kChunk);
-        const int flush = got < kChunk ? Z_FINISH : Z_NO_FLUSH;
-        state.z.next_in = in.data();
-        state.z.avail_in = static_cast<uInt>(std::max(got, 0));
-        do {
-            state.z.next_out = out.data();
-            state.z.avail_out = kChunk;
-            const int result = deflate(&state.z, flush);
-            if (result == Z_STREAM_ERROR)
-                throw EZCompressionError(kZlibError);
-            stream.WriteBuffer(out.data(), kChunk - static_cast<std::int32_t>(state.z.avail_out));
-            finished = result == Z_STREAM_END;
-        } while (state.z.avail_out == 0 && !finished);
-    }
-}
-
 namespace
 {
 
-// Inflates the zlib data of the source from its start, handing each decoded block to the sink;
-// stops at the end of the zlib stream or of the source (data cut short keeps what decoded so far).
-void Inflate(TStream& source, const std::function<void(const std::uint8_t*, std::int32_t)>& sink)
+// The stream's whole contents, set aside while the stream takes their new form.
+std::vector<std::uint8_t> TakeContents(TMemoryStream& stream)
 {
-    source.SetPosition(0);
-    InflateState state;
-    if (inflateInit(&state.z) != Z_OK)
-        throw EZDecompressionError(kZlibError);
-    state.open = true;
+    std::vector<std::uint8_t> contents(stream.Memory(), stream.Memory() + stream.GetSize());
+    stream.SetPosition(0);
+    stream.SetSize(0);
+    return contents;
+}
 
-    std::vector<std::uint8_t> in(kChunk), out(kChunk);
+// The next piece of at most one chunk of the data from `at` on, handed to zlib as its input.
+std::size_t NextInput(z_stream& z, const std::vector<std::uint8_t>& data, std::size_t& at)
+{
+    const std::size_t piece = std::min<std::size_t>(kChunk, data.size() - at);
+    z.next_in = const_cast<Bytef*>(data.data() + at);
+    z.avail_in = static_cast<uInt>(piece);
+    at += piece;
+    return piece;
+}
+
+} // namespace
+
+// zlib's state, ended with its owner however the (de)compression ends.
+struct TCompressor::TState {
+    z_stream z{};
+    ~TState() { deflateEnd(&z); }
+};
+
+TCompressor::TCompressor(TCompressionLevel level) : FLevel(level) {}
+
+TCompressor::~TCompressor() = default;
+
+void TCompressor::Compress(TMemoryStream& stream)
+{
+    const std::vector<std::uint8_t> plain = TakeContents(stream);
+
+    // A reset state compresses exactly as a new one, without taking its memory anew.
+    if (!FState) {
+        auto state = std::make_unique<TState>();
+        if (deflateInit(&state->z, ZlibLevel(FLevel)) != Z_OK)
+            throw EZCompressionError(kZlibError);
+        FState = std::move(state);
+    } else if (deflateReset(&FState->z) != Z_OK) {
+        throw EZCompressionError(kZlibError);
+    }
+    z_stream& z = FState->z;
+
+    // zlib takes the data in chunks, the last one shorter (empty when the size is a whole number
+    // of chunks) and finishing the stream.
+    std::size_t at = 0;
+    std::uint8_t out[kChunk];
+    bool finished = false;
+    while (!finished) {
+        const int flush = NextInput(z, plain, at) < static_cast<std::size_t>(kChunk) ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out;
+            z.avail_out = kChunk;
+            const int result = deflate(&z, flush);
+            if (result == Z_STREAM_ERROR)
+                throw EZCompressionError(kZlibError);
+            stream.WriteBuffer(out, kChunk - static_cast<std::int32_t>(z.avail_out));
+            finished = result == Z_STREAM_END;
+        } while (z.avail_out == 0 && !finished);
+    }
+}
+
+struct TInflater::TState {
+    z_stream z{};
+    ~TState() { inflateEnd(&z); }
+};
+
+TInflater::TInflater() = default;
+
+TInflater::~TInflater() = default;
+
+void TInflater::Inflate(const std::vector<std::uint8_t>& packed,
+                        const std::function<void(const std::uint8_t*, std::int32_t)>& sink)
+{
+    if (!FState) {
+        auto state = std::make_unique<TState>();
+        if (inflateInit(&state->z) != Z_OK)
+            throw EZDecompressionError(kZlibError);
+        FState = std::move(state);
+    } else if (inflateReset(&FState->z) != Z_OK) {
+        throw EZDecompressionError(kZlibError);
+    }
+    z_stream& z = FState->z;
+    // A reset leaves the input fields as the last body left them (bytes after its zlib stream).
+    z.avail_in = 0;
+
+    std::size_t at = 0;
+    std::uint8_t out[kChunk];
     bool outputFull = false;
     for (;;) {
         // With the output buffer filled last time, zlib may still hold decoded bytes: ask again
-        // before reading more input.
-        if (state.z.avail_in == 0 && !outputFull) {
-            const std::int32_t got = source.Read(in.data(), kChunk);
-            if (got <= 0)
-                return;
-            state.z.next_in = in.data();
-            state.z.avail_in = static_cast<uInt>(got);
-        }
-        state.z.next_out = out.data();
-        state.z.avail_out = kChunk;
-        const int result = inflate(&state.z, Z_NO_FLUSH);
+        // before giving it more input.
+        if (z.avail_in == 0 && !outputFull && NextInput(z, packed, at) == 0)
+            return;
+        z.next_out = out;
+        z.avail_out = kChunk;
+        const int result = inflate(&z, Z_NO_FLUSH);
         // Z_BUF_ERROR with input left means zlib cannot move on: treat it as corrupt data.
-        if (result != Z_OK && result != Z_STREAM_END && !(result == Z_BUF_ERROR && state.z.avail_in == 0))
+        if (result != Z_OK && result != Z_STREAM_END && !(result == Z_BUF_ERROR && z.avail_in == 0))
             throw EZDecompressionError(kZlibError);
-        const std::int32_t decoded = kChunk - static_cast<std::int32_t>(state.z.avail_out);
-        outputFull = state.z.avail_out == 0;
-        sink(out.data(), decoded);
+        const std::int32_t decoded = kChunk - static_cast<std::int32_t>(z.avail_out);
+        outputFull = z.avail_out == 0;
+        sink(out, decoded);
         if (result == Z_STREAM_END)
             return; // bytes after the zlib stream are not part of the body
     }
 }
 
-} // namespace
-
-void DecompressStream(TMemoryStream& stream, std::int64_t limit)
+void TInflater::Decompress(TMemoryStream& stream, std::int64_t limit)
 {
-    stream.SetPosition(0);
-    TTempFile temp;
-    CopyStreamPart(stream, temp.Stream(), 0);
-    stream.SetPosition(0);
-    stream.SetSize(0);
-    TFileStream& source = temp.Stream();
+    const std::vector<std::uint8_t> packed = TakeContents(stream);
 
-    // A first pass only counts, so that a body beyond the limit is refused before any memory is
-    // taken, and one within it is held in a block of its exact size.
+    // A first pass only counts, so that a body beyond the limit is refused before the stream
+    // grows, and one within it is held in a block of its exact size. It keeps the first decoded
+    // block: a body that decodes to one block (most do) needs no second pass.
     std::int64_t decodedSize = 0;
-    Inflate(source, [&](const std::uint8_t*, std::int32_t count) {
+    std::uint8_t firstBlock[kChunk];
+    std::int32_t firstBlockSize = 0;
+    Inflate(packed, [&](const std::uint8_t* data, std::int32_t count) {
+        if (decodedSize == 0) {
+            std::memcpy(firstBlock, data, static_cast<std::size_t>(count));
+            firstBlockSize = count;
+        }
         decodedSize += count;
         if (decodedSize > limit)
             throw EZDecompressionError(kZlibError);
@@ -447,7 +471,21 @@ void DecompressStream(TMemoryStream& stream, std::int64_t limit)
         return;
     stream.SetSize(decodedSize);
     stream.SetPosition(0);
-    Inflate(source, [&](const std::uint8_t* data, std::int32_t count) { stream.WriteBuffer(data, count); });
+    if (decodedSize == firstBlockSize) {
+        stream.WriteBuffer(firstBlock, firstBlockSize);
+        return;
+    }
+    Inflate(packed, [&](const std::uint8_t* data, std::int32_t count) { stream.WriteBuffer(data, count); });
+}
+
+void CompressStream(TMemoryStream& stream, TCompressionLevel level)
+{
+    TCompressor(level).Compress(stream);
+}
+
+void DecompressStream(TMemoryStream& stream, std::int64_t limit)
+{
+    TInflater().Decompress(stream, limit);
 }
 
 std::size_t RemoveUnsynchronisation(std::uint8_t* data, std::size_t size)

@@ -146,11 +146,50 @@ class TTempFile
 };
 
 // Replace the whole contents of the stream by their zlib form, or by what their zlib form
-// decodes to, by way of a temporary file. A zlib stream cut short decodes to the data before the
-// cut; corrupt data, and data that would inflate beyond limit bytes, raise EZDecompressionError
-// (the size is known before the stream grows, so an oversized body costs no memory).
+// decodes to; the old contents are set aside in memory meanwhile, so no file is made. A zlib
+// stream cut short decodes to the data before the cut; corrupt data, and data that would inflate
+// beyond limit bytes, raise EZDecompressionError (the size is known before the stream grows, so an
+// oversized body costs no memory).
 void CompressStream(TMemoryStream& stream, TCompressionLevel level);
 void DecompressStream(TMemoryStream& stream, std::int64_t limit = MaxInflatedTagSize);
+
+// CompressStream for many bodies in turn (the frames of one tag): the zlib state is made at the
+// first and reset for each next one, which compresses exactly as a new state would.
+class TCompressor
+{
+  public:
+    explicit TCompressor(TCompressionLevel level);
+    ~TCompressor();
+    TCompressor(const TCompressor&) = delete;
+    TCompressor& operator=(const TCompressor&) = delete;
+
+    void Compress(TMemoryStream& stream);
+
+  private:
+    struct TState;
+    TCompressionLevel FLevel;
+    std::unique_ptr<TState> FState;
+};
+
+// DecompressStream for many bodies in turn, with one zlib state kept from body to body.
+class TInflater
+{
+  public:
+    TInflater();
+    ~TInflater();
+    TInflater(const TInflater&) = delete;
+    TInflater& operator=(const TInflater&) = delete;
+
+    void Decompress(TMemoryStream& stream, std::int64_t limit = MaxInflatedTagSize);
+
+  private:
+    struct TState;
+    // Inflates the zlib data, handing each decoded block to the sink; stops at the end of the
+    // zlib stream or of the data (data cut short keeps what decoded so far).
+    void Inflate(const std::vector<std::uint8_t>& packed,
+                 const std::function<void(const std::uint8_t*, std::int32_t)>& sink);
+    std::unique_ptr<TState> FState;
+};
 
 // Undoes unsynchronisation in place: every zero byte that follows a byte FF is dropped. Returns
 // the number of bytes left.

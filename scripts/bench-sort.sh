@@ -4,12 +4,13 @@
 # source file and reads its first 4 KB, and the move's throughput next to CopyFileA of the same
 # files, and the sort of 3,000 files whose artists have no folder with the new-folder panel shown
 # next to the same sort with it closed; then the tag engine's writing on a 10 MB file (in place,
-# growing, removal) next to a plain copy of it; then, natively, the tag engine's reading next to
-# the plain pass (time and calls per file) and the similarity comparisons per second. Each figure
-# that has a budget is printed next to it, and the budget lines are repeated at the end. Arguments
-# (optional): the number of files and of artist folders. Every Wine program of a prefix shares one
-# wineserver, so tests running meanwhile slow the figures; KADRELLE_WINEPREFIX names a prefix of
-# the bench's own (made on first use).
+# growing, removal) next to a plain copy of it, and the reading of a 1 MB tag of tiny compressed
+# frames next to the same tag with plain frames; then, natively, the tag engine's reading next to
+# the plain pass (time and calls per file), the same compressed tag, and the similarity comparisons
+# per second. Each figure that has a budget is printed next to it, and the budget lines are
+# repeated at the end. Arguments (optional): the number of files and of artist folders. Every Wine
+# program of a prefix shares one wineserver, so tests running meanwhile slow the figures;
+# KADRELLE_WINEPREFIX names a prefix of the bench's own (made on first use).
 set -eo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -30,6 +31,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-run.sh "$build/bin/sor
 
 # Writing and removing a tag on a 10 MB file, each next to a plain copy of the file.
 bash scripts/wine-run.sh "$build/bin/tag_write_bench.exe"
+
+# Reading a 1 MB tag of tiny compressed frames next to the same tag with plain frames (natively it
+# comes with the reading figures below).
+bash scripts/wine-run.sh "$build/id3/tag_read_bench.exe" --compressed | tee -a "$work/figures.txt"
 
 # Reading artist and title natively, next to the plain pass.
 "$native/id3/tag_read_bench" | tee -a "$work/figures.txt"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the tag reader's libFuzzer target with clang (AddressSanitizer and UBSan) in build/fuzz
 # and runs it for a bounded time (KADRELLE_FUZZ_SECONDS, default 60) from a seed corpus of the
-# tag fixtures and of tags made to cost memory. Exits non-zero when the fuzzer finds a crash, a
-# leak, a hang or an allocation beyond its malloc limit.
+# tag fixtures and of tags made to cost memory or time. Exits non-zero when the fuzzer finds a
+# crash, a leak, a hang, an input slower than its time limit or an allocation beyond its malloc
+# limit.
 set -eo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -23,7 +24,10 @@ python3 tests/id3/make_fuzz_seeds.py "$corpus"
 # The fuzzer's own files stay in the build tree, not in the shared temporary folder.
 export TMPDIR="$root/build/fuzz/tmp"
 mkdir -p "$TMPDIR"
+# Inputs up to a tag of 1 MB and a little audio after it; an input that takes more than a few
+# seconds is a finding (the slowest 1 MB tags known, about 100,000 compressed frames, take some 2 s
+# in this build).
 ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
-  build/fuzz/tests/id3_fuzz -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2048 \
-  -malloc_limit_mb=256 \
+  build/fuzz/tests/id3_fuzz -max_total_time="$seconds" -max_len=$((1024 * 1024 + 64 * 1024)) -timeout=5 \
+  -rss_limit_mb=2048 -malloc_limit_mb=256 \
   -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus"

@@ -7,6 +7,7 @@
 #include "ID3Engine.h"
 #include "ID3Stream.h"
 #include "ID3TestUtil.h"
+#include "TempDir.h"
 
 using namespace id3test;
 
@@ -238,6 +239,36 @@ TEST(FramesRead, CompressedBodyIsInflated)
     EXPECT_TRUE(item->Compress());
     EXPECT_TRUE(item->DataLengthIndicator);
     EXPECT_EQ(Body(item), "Compressed Title");
+}
+
+TEST(FramesRead, CompressedFramesAreReadAndWrittenBackWithoutAFile)
+{
+    // A temporary folder that cannot be used: a file made per frame would fail the read.
+    TempDir dir;
+    TempFolderOverride override(dir / "no such folder");
+    const std::string bodies[] = {TextBody("Band"), "", std::string(10000, 'z') + "end", TextBody("Song")};
+    const char* ids[] = {"TPE1", "PRIV", "APIC", "TIT2"};
+    for (std::uint8_t version : {3, 4}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        std::string frames;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::string packed = ZlibOf(bodies[i]);
+            const std::string length = version == 3
+                                           ? BigEndian(static_cast<std::uint32_t>(bodies[i].size()), 4)
+                                           : SyncSafe(static_cast<std::uint32_t>(bodies[i].size()));
+            frames += version == 3 ? Version3Frame(ids[i], length + packed, 0, 0x80)
+                                   : Frame(ids[i], length + packed, 0, 0x09);
+        }
+        FrameReader reader;
+        ASSERT_TRUE(reader.Read(Header(version, 0, static_cast<std::uint32_t>(frames.size())) + frames));
+        ASSERT_EQ(reader.IDs(), "TPE1,PRIV,APIC,TIT2");
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Body(reader.Frames().GetItem(i)), bodies[i]) << ids[i];
+
+        TMemoryStream out;
+        reader.Frames().WriteFrames(out);
+        EXPECT_EQ(ToHex(Contents(out)), ToHex(frames)) << "written back byte for byte";
+    }
 }
 
 TEST(FramesRead, BadCompressedBodyRaisesAndKeepsTheFramesSoFar)

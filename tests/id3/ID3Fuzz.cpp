@@ -3,6 +3,7 @@
 // written out again. Errors of the class library are outcomes; anything else is a finding.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <unistd.h>
@@ -55,7 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         return 0;
     }
+    // A tag at the very start is read the same with and without the whole-file search (which looks
+    // no further then): one pass covers both, and a large tag costs one pass, not two.
+    const bool tagAtStart = size >= 4 && std::memcmp(data, "ID3", 3) == 0 && data[3] <= 4;
     for (bool fullSeek : {false, true}) {
+        if (fullSeek && tagAtStart)
+            break;
         TID3Engine engine(nullptr);
         engine.FullID3TagSeek = fullSeek;
         engine.SetFileName(path);

@@ -512,22 +512,89 @@ TEST(TempFiles, NameTakenMeanwhileIsReplacedNotOverwritten)
     EXPECT_FALSE(id3sys::PathExists(used));
 }
 
-TEST(TempFiles, UncreatableTempFileRaisesAndLeavesTheStreamAlone)
+TEST(TempFiles, UncreatableTempFileRaises)
 {
     TempDir dir;
     TempFolderOverride override(dir / "no such folder");
-    for (bool compress : {true, false}) {
+    try {
+        TTempFile temp;
+        ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot create file \""), std::string::npos) << e.what();
+    }
+}
+
+TEST(Compression, NeedsNoTemporaryFile)
+{
+    // A temporary folder that cannot be used shows any file the routines would make.
+    TempDir dir;
+    TempFolderOverride override(dir / "no such folder");
+    for (const std::string& data : {std::string(), std::string("body bytes"), Pattern(70000)}) {
+        SCOPED_TRACE(data.size());
         TMemoryStream stream;
-        Fill(stream, "body bytes");
-        try {
-            if (compress)
-                CompressStream(stream, TCompressionLevel::clMax);
-            else
-                DecompressStream(stream);
-            ADD_FAILURE() << "no error";
-        } catch (const EFCreateError& e) {
-            EXPECT_NE(std::string(e.what()).find("Cannot create file \""), std::string::npos) << e.what();
+        Fill(stream, data);
+        CompressStream(stream, TCompressionLevel::clMax);
+        EXPECT_EQ(Contents(stream), ZlibOf(data));
+        DecompressStream(stream);
+        EXPECT_EQ(Contents(stream), data);
+    }
+}
+
+TEST(Compression, StateKeptFromBodyToBodyWorksAsANewOne)
+{
+    // Bodies in turn through one compressor and one inflater, among them bodies that leave zlib's
+    // state in the middle of a stream (cut short, corrupt) or unused (empty).
+    enum class Kind { Whole, CutShort, Corrupt };
+    const std::string cutData = Pattern(20000);
+    const std::string cut = ZlibOf(cutData).substr(0, ZlibOf(cutData).size() / 2);
+    const struct {
+        const char* name;
+        std::string plain;
+        std::string packed; // empty: the compressor's form of plain
+        Kind kind;
+    } bodies[] = {
+        {"long", Pattern(70000), "", Kind::Whole},
+        {"empty", "", "", Kind::Whole},
+        {"one chunk exactly", Pattern(4096), "", Kind::Whole},
+        {"cut short", cutData, cut, Kind::CutShort},
+        {"short", "Title", "", Kind::Whole},
+        {"corrupt", "", "not zlib at all", Kind::Corrupt},
+        {"a byte", "x", "", Kind::Whole},
+        {"followed by other bytes", "Title", ZlibOf("Title") + "TRAILING", Kind::Whole},
+        {"long again", Pattern(3 * 4096 + 5), "", Kind::Whole},
+    };
+    TCompressor compressor(TCompressionLevel::clMax);
+    TInflater inflater;
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body.name);
+        TMemoryStream stream;
+        std::string packed = body.packed;
+        if (packed.empty()) {
+            Fill(stream, body.plain);
+            compressor.Compress(stream);
+            packed = Contents(stream);
+            TMemoryStream fresh;
+            Fill(fresh, body.plain);
+            CompressStream(fresh, TCompressionLevel::clMax);
+            EXPECT_EQ(ToHex(packed), ToHex(Contents(fresh)));
         }
-        EXPECT_EQ(Contents(stream), "body bytes");
+        Fill(stream, packed);
+        switch (body.kind) {
+        case Kind::Whole:
+            inflater.Decompress(stream);
+            EXPECT_EQ(Contents(stream), body.plain);
+            break;
+        case Kind::CutShort: {
+            inflater.Decompress(stream);
+            const std::string got = Contents(stream);
+            EXPECT_GT(got.size(), 0u);
+            EXPECT_LT(got.size(), body.plain.size());
+            EXPECT_EQ(got, body.plain.substr(0, got.size()));
+            break;
+        }
+        case Kind::Corrupt:
+            EXPECT_THROW(inflater.Decompress(stream), EZDecompressionError);
+            break;
+        }
     }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes seed files for the tag reader's fuzz run into the folder given: tags made to cost a
-careless reader much memory (a frame claiming 4 GB, thousands of tiny frames, compressed frames
-that inflate a thousandfold), so that the fuzzer starts from them."""
+careless reader much memory or time (a frame claiming 4 GB, thousands of tiny frames, compressed
+frames that inflate a thousandfold, thousands of tiny compressed frames), so that the fuzzer starts
+from them."""
 import os
 import struct
 import sys
@@ -29,6 +30,7 @@ def main():
         "many_frames.mp3": tag(4, v24_frame(b"PRIV", b"x") * 5000),
         "inflating_frames.mp3": tag(4, v24_frame(b"PRIV", synchsafe(2 << 20) + zlib.compress(bytes(2 << 20), 9),
                                                  flags=0x09) * 3),
+        "tiny_compressed_frames.mp3": tag(4, v24_frame(b"PRIV", zlib.compress(b"\0x", 9), flags=0x08) * 5000),
         "unsynchronised.mp3": tag(3, b"TPE1" + struct.pack(">IH", 6, 0) + b"\x01\xff\x00\xfeB\x00", padding=20,
                                   flags=0x80),
     }
