@@ -24,22 +24,26 @@ if [ ! -f "$WINEPREFIX/.kadrelle-ready" ]; then
 fi
 # Window management. In a virtual display (the tests, the benchmarks, run.sh's screenshot) there is
 # no window manager, and Wine, handing its windows to one, would wait two seconds for it each time
-# a window is hidden or destroyed: there the windows stay unmanaged. On a desktop
-# (KADRELLE_WINE_MANAGED=1, as run.sh sets it) the window manager gets them: unmanaged there, a
-# click on the main window raised it over the options window, whose stay-on-top style Wine passes
-# on only to a window manager. The setting belongs to the prefix: it is switched either way.
-if [ "${KADRELLE_WINE_MANAGED:-0}" = 1 ]; then
+# a window is hidden or destroyed: there the windows stay unmanaged. On a desktop the window manager
+# gets them: unmanaged there, a click on the main window raised it over the options window, whose
+# stay-on-top style Wine passes on only to a window manager. Whether one runs is asked of the
+# display (an EWMH manager announces itself on the root window); KADRELLE_WINE_MANAGED=1 or 0
+# decides instead. The setting belongs to the prefix: it is switched either way, once per change.
+managed=${KADRELLE_WINE_MANAGED:-}
+if [ -z "$managed" ]; then
+  managed=0
+  if [ -n "${DISPLAY:-}" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    managed=1
+  fi
+fi
+if [ "$managed" = 1 ]; then mode=managed value=Y; else mode=unmanaged value=N; fi
+if [ ! -f "$WINEPREFIX/.kadrelle-$mode" ]; then
   (
     flock 9
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d Y /f >/dev/null 2>&1
-    rm -f "$WINEPREFIX/.kadrelle-unmanaged"
-  ) 9>"$WINEPREFIX.lock"
-elif [ ! -f "$WINEPREFIX/.kadrelle-unmanaged" ]; then
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/.kadrelle-unmanaged" ]; then
-      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-      touch "$WINEPREFIX/.kadrelle-unmanaged"
+    if [ ! -f "$WINEPREFIX/.kadrelle-$mode" ]; then
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$value" /f >/dev/null 2>&1
+      rm -f "$WINEPREFIX/.kadrelle-managed" "$WINEPREFIX/.kadrelle-unmanaged"
+      touch "$WINEPREFIX/.kadrelle-$mode"
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
