@@ -187,10 +187,7 @@ void TID3Engine::LoadTag(TReadAheadStream& file)
             static_cast<std::int64_t>(FTagStart) + 10 + FHeader->FSize + (FHeader->FooterPresent ? 10 : 0);
         file.ReadAheadTo(declaredEnd);
         // Kept to tell, before writing, that the file still holds this tag.
-        const std::int64_t afterHeader = file.GetPosition();
-        file.SetPosition(FTagStart);
-        ReadExact(file, FTagHeader.data(), static_cast<std::int32_t>(FTagHeader.size()));
-        file.SetPosition(afterHeader);
+        ReadExactAt(file, FTagStart, FTagHeader.data(), static_cast<std::int32_t>(FTagHeader.size()));
         if (FHeader->Version2Compressed()) {
             // Nothing of it can be read; it still occupies its bytes.
         } else if (FHeader->WholeTagUnsynchronised()) {

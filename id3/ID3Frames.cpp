@@ -32,12 +32,9 @@ bool EndsWhereFramesMayEnd(TStream& stream, std::int64_t frameEnd, std::int64_t 
         return frameEnd == tagEnd;
     const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(4, tagEnd - frameEnd));
     std::uint8_t next[4];
-    const std::int64_t resume = stream.GetPosition();
-    stream.SetPosition(frameEnd);
-    const bool read = ReadExact(stream, next, count);
-    stream.SetPosition(resume);
-    return read && (std::all_of(next, next + count, [](std::uint8_t b) { return b == 0; }) ||
-                    (count == 4 && IsValidFrameID(reinterpret_cast<const char*>(next))));
+    return ReadExactAt(stream, frameEnd, next, count) &&
+           (std::all_of(next, next + count, [](std::uint8_t b) { return b == 0; }) ||
+            (count == 4 && IsValidFrameID(reinterpret_cast<const char*>(next))));
 }
 
 std::int32_t ClampToInt32(std::int64_t value)

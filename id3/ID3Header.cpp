@@ -87,13 +87,9 @@ namespace
 // tag end with a footer.
 bool FooterAt(TStream& stream, std::int64_t at, const std::uint8_t* header)
 {
-    const std::int64_t resume = stream.GetPosition();
     std::uint8_t footer[10];
-    stream.SetPosition(at);
-    const bool read = ReadExact(stream, footer, sizeof footer);
-    stream.SetPosition(resume);
-    return read && std::memcmp(footer, "3DI", 3) == 0 && footer[3] == header[3] &&
-           std::memcmp(footer + 6, header + 6, 4) == 0;
+    return ReadExactAt(stream, at, footer, sizeof footer) && std::memcmp(footer, "3DI", 3) == 0 &&
+           footer[3] == header[3] && std::memcmp(footer + 6, header + 6, 4) == 0;
 }
 } // namespace
 
@@ -155,10 +151,9 @@ bool TID3Header::ReadExtendedHeaderWithin(TStream& stream, std::int64_t room)
     const std::int64_t start = stream.GetPosition();
     // Its first bytes are a size: a frame ID there is the first frame.
     std::uint8_t sizeBytes[4];
-    if (!ReadExact(stream, sizeBytes, sizeof sizeBytes) ||
+    if (!ReadExactAt(stream, start, sizeBytes, sizeof sizeBytes) ||
         IsValidFrameID(reinterpret_cast<const char*>(sizeBytes)))
         return false;
-    stream.SetPosition(start);
     if (VersionNumber == 3) {
         // ID3v2.3 lays its extended header out differently; it is passed over by its own size
         // field, which does not count its four size bytes.

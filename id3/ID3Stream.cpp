@@ -243,6 +243,15 @@ bool ReadExact(TStream& stream, void* buffer, std::int32_t count)
     return stream.Read(buffer, count) == count;
 }
 
+bool ReadExactAt(TStream& stream, std::int64_t at, void* buffer, std::int32_t count)
+{
+    const std::int64_t resume = stream.GetPosition();
+    stream.SetPosition(at);
+    const bool read = ReadExact(stream, buffer, count);
+    stream.SetPosition(resume);
+    return read;
+}
+
 std::uint64_t DecodeSyncSafe(const std::uint8_t* bytes, std::uint8_t count)
 {
     // Seven bits per byte, most significant first; bit 7 is ignored.

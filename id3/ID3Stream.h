@@ -106,6 +106,8 @@ class TReadAheadStream : public TStream
 
 // Reads exactly count bytes; False (and the stream moved on by what was read) when fewer came.
 bool ReadExact(TStream& stream, void* buffer, std::int32_t count);
+// ReadExact at another place of the stream, for a look ahead or back: the position stays.
+bool ReadExactAt(TStream& stream, std::int64_t at, void* buffer, std::int32_t count);
 // The plain value of a synchsafe field of count (at most 8) bytes in file order.
 std::uint64_t DecodeSyncSafe(const std::uint8_t* bytes, std::uint8_t count);
 // A synchsafe field of count (4 or 5) bytes in file order, as its plain value.
