@@ -128,9 +128,24 @@ void InstallSteps(const TInstallChoice& choice, const TSetupKeys& keys,
     }
 }
 
+bool IsAbsolutePath(const std::string& path)
+{
+    const char drive = static_cast<char>(path.empty() ? 0 : path[0] | 0x20);
+    const bool driveRoot =
+        path.size() >= 3 && drive >= 'a' && drive <= 'z' && path[1] == ':' && path[2] == '\\';
+    // A share: two backslashes, then a server name, a backslash and a share name.
+    bool share = false;
+    if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
+        const std::size_t shareStart = path.find('\\', 2);
+        share = shareStart != std::string::npos && shareStart > 2 && shareStart + 1 < path.size() &&
+                path[shareStart + 1] != '\\';
+    }
+    return driveRoot || share;
+}
+
 bool IsInstalledFile(const std::string& path, const std::string& installedName)
 {
-    return !path.empty() && AnsiCompareText(ExtractFileName(path), installedName) == 0;
+    return IsAbsolutePath(path) && AnsiCompareText(ExtractFileName(path), installedName) == 0;
 }
 
 void UninstallSteps(const TSetupKeys& keys)

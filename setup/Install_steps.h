@@ -86,9 +86,15 @@ struct TInstallChoice {
 void InstallSteps(const TInstallChoice& choice, const TSetupKeys& keys,
                   const std::function<void()>& betweenPayloads);
 
+// True for a path that names one place whatever the current folder and drive: a drive letter, a
+// colon and a backslash, or \\server\share.
+bool IsAbsolutePath(const std::string& path);
+
 // True when a recorded path names the file that the installation placed under installedName: the
 // uninstall deletes nothing else, so a damaged value or one another program wrote cannot make it
-// delete some other file of the user's.
+// delete some other file of the user's. The installation records absolute paths; a relative one
+// would name a file in whatever folder Setup happens to start in, and its folder part might be
+// empty (the library's path then "\QTIntf.dll", at the root of the drive), so it names nothing.
 bool IsInstalledFile(const std::string& path, const std::string& installedName);
 
 // Deletes the recorded shortcuts, Kadrelle.exe and the QTIntf.dll beside it (each only when it

@@ -301,6 +301,10 @@ TEST_F(InstallSteps, UninstallDeletesOnlyWhatTheInstallationPlacedAndErasesThePr
         bool runValue;
         bool exeHeldOpen;
         std::set<std::string> gone;
+        // Values recorded as they stand rather than below the test folder, and the folder below
+        // it (or the test folder itself, "") that is current while Setup runs.
+        bool recordedAsTheyStand = false;
+        const char* currentFolder = nullptr;
     };
     const std::set<std::string> installed = {"App\\Kadrelle.exe", "App\\QTIntf.dll", "Desktop\\Kadrelle.lnk",
                                              "Menu\\Kadrelle.lnk"};
@@ -345,7 +349,36 @@ TEST_F(InstallSteps, UninstallDeletesOnlyWhatTheInstallationPlacedAndErasesThePr
          true,
          true,
          {"App\\QTIntf.dll", "Desktop\\Kadrelle.lnk", "Menu\\Kadrelle.lnk"}},
+        // A relative path names a file in whatever folder Setup starts in, and "Kadrelle.exe" has no
+        // folder part, which put the library at the root of the drive: none names anything.
+        {"a relative ProgramsFile, Setup started where such a file is",
+         nullptr,
+         nullptr,
+         "Kadrelle.exe",
+         true,
+         false,
+         {},
+         true,
+         "App"},
+        {"relative paths of all three",
+         "Menu\\Kadrelle.lnk",
+         "Desktop\\Kadrelle.lnk",
+         "App\\Kadrelle.exe",
+         true,
+         false,
+         {},
+         true,
+         ""},
     };
+    // Another program's library at the root of the drive that the test folders are on (current
+    // while Setup runs), made for the test where none is.
+    const std::string rootLibrary = Temp.Path().substr(0, 2) + "\\QTIntf.dll";
+    ASSERT_EQ(Temp.Path()[1], ':');
+    const bool madeRootLibrary = !TempDir::Exists(rootLibrary);
+    if (madeRootLibrary)
+        TempDir::WriteFile(rootLibrary, "another program's library");
+    char startFolder[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryA(MAX_PATH, startFolder), 0u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlacedInstallation placed;
@@ -354,7 +387,8 @@ TEST_F(InstallSteps, UninstallDeletesOnlyWhatTheInstallationPlacedAndErasesThePr
                                                 {"DesktopFile", c.desktopFile},
                                                 {"ProgramsFile", c.programsFile}})
             if (value)
-                WriteText(placed.Keys.ProductKey(), name, *value ? placed.Temp / value : std::string());
+                WriteText(placed.Keys.ProductKey(), name,
+                          !*value || c.recordedAsTheyStand ? std::string(value) : placed.Temp / value);
         if (c.runValue)
             WriteText(placed.Keys.RunKey(), "Kadrelle", placed.Temp / "App\\Kadrelle.exe");
         std::set<std::string> expected = placed.Files();
@@ -363,8 +397,15 @@ TEST_F(InstallSteps, UninstallDeletesOnlyWhatTheInstallationPlacedAndErasesThePr
         {
             std::unique_ptr<HeldFile> sorter(c.exeHeldOpen ? new HeldFile(placed.Temp / "App\\Kadrelle.exe")
                                                            : nullptr);
+            if (c.currentFolder) {
+                const std::string current =
+                    *c.currentFolder ? placed.Temp / c.currentFolder : placed.Temp.Path();
+                ASSERT_TRUE(SetCurrentDirectoryA(current.c_str()));
+            }
             UninstallSteps(SetupKeys);
+            SetCurrentDirectoryA(startFolder);
         }
+        EXPECT_TRUE(TempDir::Exists(rootLibrary)) << "nothing at the root of the drive is deleted";
         EXPECT_EQ(placed.Files(), expected);
         EXPECT_FALSE(KeyExists(placed.Keys.ProductKey()))
             << "the product's key, the sorter's settings with it";
@@ -372,6 +413,8 @@ TEST_F(InstallSteps, UninstallDeletesOnlyWhatTheInstallationPlacedAndErasesThePr
         EXPECT_EQ(ReadText(placed.Keys.RunKey(), "Other program"), "C:\\other.exe");
         EXPECT_TRUE(DirectoryExists(placed.Temp / "App")) << "the installation folder stays";
     }
+    if (madeRootLibrary)
+        DeleteFileA(rootLibrary.c_str());
 }
 
 TEST_F(InstallSteps, UninstallStopsAtARecordedValueThatIsNotTextAfterTheFilesBeforeIt)
