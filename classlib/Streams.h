@@ -77,6 +77,10 @@ public:
     std::int32_t ReadAt(std::int64_t offset, void* buffer, std::int32_t count);
 
     const std::string& FileName() const { return FFileName; }
+#ifdef _WIN32
+    // The system's handle of the open file, for what only a handle can ask (the file's identity).
+    void* Handle() const { return FHandle; }
+#endif
 
 private:
     std::string FFileName;

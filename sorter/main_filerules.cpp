@@ -12,47 +12,67 @@
 namespace
 {
 // Deletes a moved source as the system does, or as a test makes it. True when it reports success.
-bool DeleteSource(const std::string& source)
+bool DeleteSource(const std::string& source, const TFileIdentity& file)
 {
     if (MoveTestHooks.DeleteSource)
         return MoveTestHooks.DeleteSource(source);
-    return DeleteFileA(source.c_str()) != FALSE;
+    return DeleteIdentifiedFile(source, file);
+}
+
+bool IsTheFile(TNameLeadsTo leadsTo)
+{
+    return leadsTo == TNameLeadsTo::TheFile || leadsTo == TNameLeadsTo::TheFileInUse;
 }
 
 // Deletes the source of a complete copy. A read-only source goes too, as it would in any move;
 // a source that cannot be deleted keeps its place and the copy is removed again, so the file is
 // never in two places (where the next move would take it for its own double). Only a source that
 // is gone counts as deleted: some file systems report success and keep the file (Wine on a
-// read-only mount, some network redirectors). True when the file is now only at its copy, or will
+// read-only mount, some network redirectors). The source is known by what it is, never by its
+// name alone: once it is gone a case-blind lookup may find another file of a like name there,
+// which is neither taken for it nor touched. True when the file is now only at its copy, or will
 // be once the program that holds it lets go.
-bool DeleteMovedSource(const std::string& source, const std::string& copy)
+bool DeleteMovedSource(const std::string& source, const TCopiedFiles& copied, const std::string& copy)
 {
-    bool reportedDeleted = DeleteSource(source);
-    if (!FileExists(source))
-        return true;
-    const DWORD attributes = GetFileAttributesA(source.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        SetFileAttributesA(source.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-        reportedDeleted = DeleteSource(source) || reportedDeleted;
-        if (!FileExists(source))
-            return true;
-        SetFileAttributesA(source.c_str(), attributes);
+    const TFileIdentity& file = copied.Source;
+    bool reportedDeleted = DeleteSource(source, file);
+    TNameLeadsTo now = WhereNameLeads(source, file);
+    if (IsTheFile(now)) {
+        const auto attributes = IdentifiedFileAttributes(source, file);
+        if (attributes && (*attributes & FILE_ATTRIBUTE_READONLY) &&
+            SetIdentifiedFileAttributes(source, file, *attributes & ~FILE_ATTRIBUTE_READONLY)) {
+            reportedDeleted = DeleteSource(source, file) || reportedDeleted;
+            now = WhereNameLeads(source, file);
+            if (IsTheFile(now))
+                SetIdentifiedFileAttributes(source, file, *attributes);
+        }
     }
-    // A file that another program holds open (sharing its deletion) is deleted when the last
-    // handle closes, and stays in its folder until then: its copy must stay, or the file would be
-    // lost when that program lets go.
-    if (reportedDeleted && IsFileInUse(AnsiToWide(source)))
+    switch (now) {
+    case TNameLeadsTo::Nothing:
+    case TNameLeadsTo::AnotherFile:
         return true;
-    DeleteFileA(copy.c_str());
+    case TNameLeadsTo::TheFileInUse:
+    case TNameLeadsTo::Unknown:
+        // A file that another program holds open (sharing its deletion) is deleted when the last
+        // handle closes, and stays in its folder until then (Windows may not even open it): its
+        // copy must stay, or the file would be lost when that program lets go.
+        if (reportedDeleted)
+            return true;
+        break;
+    case TNameLeadsTo::TheFile:
+        break;
+    }
+    DeleteIdentifiedFile(copy, copied.Copy);
     return false;
 }
 
 // Copies a file to target and deletes it where it was.
 TMoveOutcome CopyAndDelete(const std::string& file, const std::string& target, TMoveOutcome done)
 {
-    if (!CopyFileStream(AnsiToWide(file), AnsiToWide(target)))
+    TCopiedFiles copied;
+    if (!CopyFileStream(AnsiToWide(file), AnsiToWide(target), &copied))
         return TMoveOutcome::NotCopied;
-    return DeleteMovedSource(file, target) ? done : TMoveOutcome::SourceKept;
+    return DeleteMovedSource(file, copied, target) ? done : TMoveOutcome::SourceKept;
 }
 
 std::string PathIn(const std::string& folder, const std::string& file)
@@ -70,9 +90,9 @@ TMoveOutcome MoveToDoublesFolder(const std::string& file, const std::string& dou
         return TMoveOutcome::DoubleStays;
     const std::string target = PathIn(doublesFolder, file);
     if (FileExists(target)) {
-        if (SameFile(file, target) || !SameContent(file, target))
+        if (SameFile(file, target))
             return TMoveOutcome::DoubleStays;
-        return DeleteFileA(file.c_str()) ? TMoveOutcome::DoubleDeleted : TMoveOutcome::DoubleStays;
+        return DeleteIfSameContent(file, target) ? TMoveOutcome::DoubleDeleted : TMoveOutcome::DoubleStays;
     }
     const TMoveOutcome outcome = CopyAndDelete(file, target, TMoveOutcome::ToDoublesFolder);
     return outcome == TMoveOutcome::NotCopied ? TMoveOutcome::DoubleStays : outcome;
@@ -112,14 +132,33 @@ TMoveOutcome TPlanMove::MoveRow(std::size_t row, const TMoveRules& rules)
     const auto settled = FSettled.find(file);
     if (settled != FSettled.end())
         return settled->second;
+    // Every action below goes to this file, whatever its name leads to by then.
+    const std::optional<TFileIdentity> identity = IdentityOf(file);
+    const auto removed = FRemoved.find(file);
+    if (removed != FRemoved.end() && identity && *identity != removed->second)
+        return TMoveOutcome::NoFile; // gone at an earlier row; its name now leads to another file
+    const TMoveOutcome outcome = MoveFileOfRow(plan, identity, rules);
+    if (outcome == TMoveOutcome::SourceKept)
+        FSettled[file] = outcome;
+    const bool gone = outcome == TMoveOutcome::SmallDeleted || outcome == TMoveOutcome::Moved ||
+                      outcome == TMoveOutcome::ToDoublesFolder || outcome == TMoveOutcome::DoubleDeleted;
+    if (gone && identity)
+        FRemoved.emplace(file, *identity);
+    return outcome;
+}
 
+TMoveOutcome TPlanMove::MoveFileOfRow(const TPlanRow& plan, const std::optional<TFileIdentity>& identity,
+                                      const TMoveRules& rules)
+{
+    const std::string& file = plan.File;
     if (rules.DeleteSmallFiles) {
         // A size that cannot be taken (in use, unreadable) is no reason to delete: the file stays.
         const auto size = ReadFileSize(AnsiToWide(file));
         if (!size)
             return rules.SmallFileLimit > 0 ? TMoveOutcome::SmallKept : TMoveOutcome::InUse;
         if (*size < rules.SmallFileLimit)
-            return DeleteFileA(file.c_str()) ? TMoveOutcome::SmallDeleted : TMoveOutcome::SmallKept;
+            return identity && DeleteIdentifiedFile(file, *identity) ? TMoveOutcome::SmallDeleted
+                                                                     : TMoveOutcome::SmallKept;
     }
     if (IsFileInUse(AnsiToWide(file)))
         return TMoveOutcome::InUse;
@@ -130,21 +169,14 @@ TMoveOutcome TPlanMove::MoveRow(std::size_t row, const TMoveRules& rules)
         return TMoveOutcome::NoFolder;
 
     const std::string target = PathIn(plan.Folder, file);
-    TMoveOutcome outcome;
-    if (!FileExists(target)) {
-        outcome = CopyAndDelete(file, target, TMoveOutcome::Moved);
-    } else if (rules.MoveDoubles) {
-        outcome = MoveToDoublesFolder(file, rules.DoublesFolder);
-    } else if (rules.RemoveDoubles) {
-        // Only a true double goes: a same-named file with other bytes is another song.
-        outcome = SameContent(file, target) && DeleteFileA(file.c_str()) ? TMoveOutcome::DoubleDeleted
-                                                                         : TMoveOutcome::DoubleStays;
-    } else {
-        outcome = TMoveOutcome::DoubleStays;
-    }
-    if (outcome == TMoveOutcome::SourceKept)
-        FSettled[file] = outcome;
-    return outcome;
+    if (!FileExists(target))
+        return CopyAndDelete(file, target, TMoveOutcome::Moved);
+    if (rules.MoveDoubles)
+        return MoveToDoublesFolder(file, rules.DoublesFolder);
+    // Only a true double goes: a same-named file with other bytes is another song.
+    if (rules.RemoveDoubles)
+        return DeleteIfSameContent(file, target) ? TMoveOutcome::DoubleDeleted : TMoveOutcome::DoubleStays;
+    return TMoveOutcome::DoubleStays;
 }
 
 int CreateArtistFolders(const std::string& root, const std::vector<std::string>& names)

@@ -11,10 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "StringList.h"
+#include "main_files.h"
 
 // The settings the move follows.
 struct TMoveRules {
@@ -65,20 +66,20 @@ class TPlanMove
     TMoveOutcome MoveRow(std::size_t row, const TMoveRules& rules);
 
   private:
-    struct TCaseBlindLess {
-        bool operator()(const std::string& a, const std::string& b) const
-        {
-            return AnsiCompareText(a, b) < 0;
-        }
-    };
     bool LiesInAPlannedFolder(const std::string& file);
+    TMoveOutcome MoveFileOfRow(const TPlanRow& plan, const std::optional<TFileIdentity>& identity,
+                               const TMoveRules& rules);
 
+    // Paths as the plan spells them: two files whose names differ in case alone are two files
+    // where the folder tells them apart.
     std::vector<TPlanRow> FRows;
     // Every folder planned for a file, in plan order.
-    std::map<std::string, std::vector<std::string>, TCaseBlindLess> FFoldersOf;
+    std::map<std::string, std::vector<std::string>> FFoldersOf;
     // Files that stay for all their rows, with the reason.
-    std::map<std::string, TMoveOutcome, TCaseBlindLess> FSettled;
-    std::map<std::string, bool, TCaseBlindLess> FInItsFolder;
+    std::map<std::string, TMoveOutcome> FSettled;
+    std::map<std::string, bool> FInItsFolder;
+    // Files moved or deleted at an earlier row, by what they were.
+    std::map<std::string, TFileIdentity> FRemoved;
 };
 
 // Ways for tests to make a deletion behave as some file systems do.

@@ -58,6 +58,27 @@ class ScopedHandle
     HANDLE FHandle;
 };
 
+// Opens path for an identity and whatever `access` asks, letting others read, write and delete
+// meanwhile; folders open too.
+HANDLE OpenForIdentity(const std::string& path, DWORD access)
+{
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::optional<TFileIdentity> IdentityOfHandle(HANDLE handle, DWORD* attributes = nullptr)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info))
+        return std::nullopt;
+    if (attributes)
+        *attributes = info.dwFileAttributes;
+    const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+    return TFileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+                         join(info.nFileSizeHigh, info.nFileSizeLow),
+                         join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)};
+}
+
 bool IsDotEntry(const std::string& name)
 {
     return name == "." || name == "..";
@@ -360,7 +381,7 @@ class TTemporaryFile
 };
 } // namespace
 
-bool CopyFileStream(const std::wstring& Source, const std::wstring& Target)
+bool CopyFileStream(const std::wstring& Source, const std::wstring& Target, TCopiedFiles* copied)
 {
     if (Source.size() >= 255 || Target.size() >= 255)
         return false;
@@ -372,6 +393,11 @@ bool CopyFileStream(const std::wstring& Source, const std::wstring& Target)
         return false;
     // Others may read the source meanwhile but not change it.
     TFileStream input(source, fmOpenRead | fmShareDenyWrite);
+    TCopiedFiles identities;
+    if (const auto read = IdentityOfHandle(input.Handle()))
+        identities.Source = *read;
+    else
+        return false; // a file that cannot tell what it is cannot be deleted safely afterwards
     TTemporaryFile temporary(target);
     {
         TFileStream output(temporary.Path(), fmCreate);
@@ -387,42 +413,153 @@ bool CopyFileStream(const std::wstring& Source, const std::wstring& Target)
     }
     if (CopyTestHooks.BeforeRename)
         CopyTestHooks.BeforeRename();
-    return temporary.RenameTo(target);
+    if (!temporary.RenameTo(target))
+        return false;
+    // Taken once the copy is closed, when the system has given it its last write time for good.
+    if (copied) {
+        identities.Copy = IdentityOf(target).value_or(TFileIdentity());
+        *copied = identities;
+    }
+    return true;
+}
+
+namespace
+{
+// A handle on the file that a path names, kept only when that file is the one known.
+class TIdentifiedHandle
+{
+  public:
+    TIdentifiedHandle(const std::string& path, const TFileIdentity& file, DWORD access)
+        : FHandle(OpenForIdentity(path, access))
+    {
+        if (FHandle.Valid()) {
+            const auto found = IdentityOfHandle(FHandle.Get(), &FAttributes);
+            FIsTheFile = found && *found == file;
+        }
+    }
+    bool IsTheFile() const { return FIsTheFile; }
+    HANDLE Get() const { return FHandle.Get(); }
+    DWORD Attributes() const { return FAttributes; }
+
+  private:
+    ScopedHandle FHandle;
+    DWORD FAttributes = 0;
+    bool FIsTheFile = false;
+};
+
+// Compares two open files from their starts.
+bool SameBytes(HANDLE a, HANDLE b)
+{
+    LARGE_INTEGER sizeA, sizeB;
+    if (!GetFileSizeEx(a, &sizeA) || !GetFileSizeEx(b, &sizeB) || sizeA.QuadPart != sizeB.QuadPart)
+        return false;
+    std::vector<char> bufferA(65536), bufferB(65536);
+    for (;;) {
+        DWORD readA = 0, readB = 0;
+        if (!ReadFile(a, bufferA.data(), static_cast<DWORD>(bufferA.size()), &readA, nullptr) ||
+            !ReadFile(b, bufferB.data(), static_cast<DWORD>(bufferB.size()), &readB, nullptr))
+            return false;
+        if (readA != readB || !std::equal(bufferA.begin(), bufferA.begin() + readA, bufferB.begin()))
+            return false;
+        if (readA == 0)
+            return true;
+    }
+}
+
+bool MarkForDeletion(HANDLE handle)
+{
+    FILE_DISPOSITION_INFO disposition;
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+} // namespace
+
+std::optional<TFileIdentity> IdentityOf(const std::string& path)
+{
+    ScopedHandle handle(OpenForIdentity(path, 0));
+    if (!handle.Valid())
+        return std::nullopt;
+    return IdentityOfHandle(handle.Get());
+}
+
+TNameLeadsTo WhereNameLeads(const std::string& path, const TFileIdentity& file)
+{
+    {
+        // No sharing: this open succeeds only while no other program holds the file.
+        ScopedHandle alone(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (alone.Valid()) {
+            const auto found = IdentityOfHandle(alone.Get());
+            return found && *found == file ? TNameLeadsTo::TheFile : TNameLeadsTo::AnotherFile;
+        }
+    }
+    ScopedHandle shared(OpenForIdentity(path, 0));
+    if (!shared.Valid()) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TNameLeadsTo::Nothing
+                                                                              : TNameLeadsTo::Unknown;
+    }
+    const auto found = IdentityOfHandle(shared.Get());
+    if (!found)
+        return TNameLeadsTo::Unknown;
+    return *found == file ? TNameLeadsTo::TheFileInUse : TNameLeadsTo::AnotherFile;
+}
+
+bool DeleteIdentifiedFile(const std::string& path, const TFileIdentity& file)
+{
+    TIdentifiedHandle handle(path, file, DELETE | FILE_READ_ATTRIBUTES);
+    // The file goes when the handle closes, or once the last program holding it lets go.
+    return handle.IsTheFile() && MarkForDeletion(handle.Get());
+}
+
+std::optional<std::uint32_t> IdentifiedFileAttributes(const std::string& path, const TFileIdentity& file)
+{
+    TIdentifiedHandle handle(path, file, FILE_READ_ATTRIBUTES);
+    if (!handle.IsTheFile())
+        return std::nullopt;
+    return handle.Attributes();
+}
+
+bool SetIdentifiedFileAttributes(const std::string& path, const TFileIdentity& file, std::uint32_t attributes)
+{
+    TIdentifiedHandle handle(path, file, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+    if (!handle.IsTheFile())
+        return false;
+    // Times of 0 stay as they are.
+    FILE_BASIC_INFO basic = {};
+    basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    return SetFileInformationByHandle(handle.Get(), FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
 bool SameFile(const std::string& a, const std::string& b)
 {
-    // Handles that only read identities; folders open too.
-    auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-        ScopedHandle handle(CreateFileA(path.c_str(), 0,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        return handle.Valid() && GetFileInformationByHandle(handle.Get(), &info);
-    };
-    BY_HANDLE_FILE_INFORMATION infoA, infoB;
-    if (!identity(a, infoA) || !identity(b, infoB))
-        return false;
-    return infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
-           infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
+    const auto identityA = IdentityOf(a);
+    const auto identityB = IdentityOf(b);
+    return identityA && identityB && *identityA == *identityB;
 }
 
 bool SameContent(const std::string& a, const std::string& b)
 {
-    try {
-        TFileStream first(a, fmOpenRead | fmShareDenyWrite);
-        TFileStream second(b, fmOpenRead | fmShareDenyWrite);
-        if (first.GetSize() != second.GetSize())
-            return false;
-        std::vector<char> bufferA(65536), bufferB(65536);
-        for (;;) {
-            const auto readA = first.Read(bufferA.data(), static_cast<std::int32_t>(bufferA.size()));
-            const auto readB = second.Read(bufferB.data(), static_cast<std::int32_t>(bufferB.size()));
-            if (readA != readB || !std::equal(bufferA.begin(), bufferA.begin() + readA, bufferB.begin()))
-                return false;
-            if (readA == 0)
-                return true;
-        }
-    } catch (const EStreamError&) {
+    ScopedHandle first(CreateFileA(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    ScopedHandle second(CreateFileA(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    return first.Valid() && second.Valid() && SameBytes(first.Get(), second.Get());
+}
+
+bool DeleteIfSameContent(const std::string& file, const std::string& other)
+{
+    // Others may go on reading the file, but neither change it nor delete or rename it.
+    ScopedHandle doomed(CreateFileA(file.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    ScopedHandle kept(CreateFileA(other.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!doomed.Valid() || !kept.Valid())
         return false;
-    }
+    const auto doomedIdentity = IdentityOfHandle(doomed.Get());
+    const auto keptIdentity = IdentityOfHandle(kept.Get());
+    // One file under two names is no double: deleting it would leave nothing.
+    if (!doomedIdentity || !keptIdentity || *doomedIdentity == *keptIdentity)
+        return false;
+    return SameBytes(doomed.Get(), kept.Get()) && MarkForDeletion(doomed.Get());
 }

@@ -53,6 +53,49 @@ std::optional<std::int64_t> ReadFileSize(const std::wstring& FileName);
 // ReadFileSize, with 0 for a size that cannot be taken.
 std::int64_t GetFileSizeOf(const std::wstring& FileName);
 
+// What a file is, whatever its name: the serial number of its volume and its index there, with its
+// size and the time of its last write. Two names with one identity name one file; a name that
+// leads to another identity names another file, as a case-blind lookup does once a file is gone
+// and another one differs from its name in case alone. The index alone is not enough: a file system
+// may give a file's index to the next file made once it is gone (Linux ones under Wine do so at
+// once), and that file is another one whatever its index.
+struct TFileIdentity {
+    std::uint32_t Volume = 0;
+    std::uint32_t IndexHigh = 0;
+    std::uint32_t IndexLow = 0;
+    std::uint64_t Size = 0;
+    std::uint64_t LastWrite = 0;
+    bool operator==(const TFileIdentity& other) const
+    {
+        return Volume == other.Volume && IndexHigh == other.IndexHigh && IndexLow == other.IndexLow &&
+               Size == other.Size && LastWrite == other.LastWrite;
+    }
+    bool operator!=(const TFileIdentity& other) const { return !(*this == other); }
+};
+
+// The identity of the file or folder that path names now; nothing when nothing there opens.
+std::optional<TFileIdentity> IdentityOf(const std::string& path);
+
+// What a name leads to now, measured against a file known by its identity.
+enum class TNameLeadsTo {
+    Nothing,      // no file of that name
+    AnotherFile,  // a file, but not the one known
+    TheFile,      // the file known, and no other program holds it open
+    TheFileInUse, // the file known, held open by another program
+    Unknown,      // something of that name that cannot be opened at all (its deletion may be pending)
+};
+TNameLeadsTo WhereNameLeads(const std::string& path, const TFileIdentity& file);
+
+// Deletes the file that path names when it is `file`, through a handle of its own, so a name that
+// leads elsewhere meanwhile costs no other file anything. True when the system accepted the
+// deletion (it is done once no other program holds the file). A read-only file is not deleted.
+bool DeleteIdentifiedFile(const std::string& path, const TFileIdentity& file);
+// The attributes of the file that path names when it is `file`; nothing otherwise.
+std::optional<std::uint32_t> IdentifiedFileAttributes(const std::string& path, const TFileIdentity& file);
+// Gives the file that path names these attributes when it is `file`. True when they were set.
+bool SetIdentifiedFileAttributes(const std::string& path, const TFileIdentity& file,
+                                 std::uint32_t attributes);
+
 // Copies Source into a new file Target. The bytes go to a temporary file in Target's folder (with
 // a name short enough to fit wherever Target fits), which takes Target's name only once it is
 // complete and on the disk, so no partial Target is ever seen;
@@ -60,8 +103,13 @@ std::int64_t GetFileSizeOf(const std::wstring& FileName);
 // False, leaving nothing behind, when a path is 255 characters or longer, Source is missing or in
 // use, Target is empty or a file or folder of that name exists. Open, create, copy and flush
 // failures raise the stream's exceptions (EFOpenError, EFCreateError, EReadError, EWriteError)
-// after the temporary file is removed.
-bool CopyFileStream(const std::wstring& Source, const std::wstring& Target);
+// after the temporary file is removed. When it returns true and copied is given, copied tells
+// which file was read and which one was made, so the caller can act on them and on nothing else.
+struct TCopiedFiles {
+    TFileIdentity Source;
+    TFileIdentity Copy;
+};
+bool CopyFileStream(const std::wstring& Source, const std::wstring& Target, TCopiedFiles* copied = nullptr);
 
 // Ways for tests to make the copy fail where real disks do.
 struct TCopyTestHooks {
@@ -76,3 +124,8 @@ extern TCopyTestHooks CopyTestHooks;
 bool SameFile(const std::string& a, const std::string& b);
 // Both files hold the same bytes; false when either cannot be read.
 bool SameContent(const std::string& a, const std::string& b);
+// Deletes file when it holds the same bytes as other, which is another file: the bytes compared
+// and the file deleted are one, through one handle that lets no other program change the file
+// meanwhile. True when the system accepted the deletion; false when the bytes differ, either file
+// cannot be read, both names lead to one file, or the deletion was refused (a read-only file).
+bool DeleteIfSameContent(const std::string& file, const std::string& other);

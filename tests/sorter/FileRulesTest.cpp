@@ -301,6 +301,116 @@ TEST_F(FileRulesTest, FaultsAndChangesMeanwhileLoseNothing)
     }
 }
 
+// Once a file is gone, a case-blind lookup of its name finds another file whose name differs in
+// case alone (a folder that tells letter cases apart, as Linux folders under Wine do). The move
+// knows its file by what it is: it takes the other file neither for the one it moved nor for one
+// to move, and touches it in no way.
+TEST_F(FileRulesTest, AnotherFileAtTheNameOfAFileGoneIsLeftAlone)
+{
+    using O = TMoveOutcome;
+    const std::string other = TaggedMp3("Lena Vorn", "Tides", 120000);
+    enum Appears { AsItIsDeleted, BeforeTheNextRow };
+    struct Case {
+        const char* what;
+        Appears appears;
+        bool otherReadOnly;
+        std::function<void()> setUp; // rules and what the folders hold besides the song
+        Outcomes outcomes;
+        const char* songEndsIn; // "Mara", "Doubles" or "nowhere" (deleted on purpose)
+    };
+    const auto toItsFolder = [] {};
+    const auto asADouble = [&] {
+        TempDir::WriteFile(Music("Mara\\song.mp3"), "an earlier song");
+        Rules.MoveDoubles = true;
+    };
+    const Case cases[] = {
+        {"moved", AsItIsDeleted, false, toItsFolder, {O::Moved, O::NoFile}, "Mara"},
+        {"moved, the other file read-only", AsItIsDeleted, true, toItsFolder, {O::Moved, O::NoFile}, "Mara"},
+        {"to the doubles folder",
+         AsItIsDeleted,
+         false,
+         asADouble,
+         {O::ToDoublesFolder, O::NoFile},
+         "Doubles"},
+        {"to the doubles folder, the other file read-only",
+         AsItIsDeleted,
+         true,
+         asADouble,
+         {O::ToDoublesFolder, O::NoFile},
+         "Doubles"},
+        {"moved, the other file there before its next row",
+         BeforeTheNextRow,
+         false,
+         toItsFolder,
+         {O::Moved, O::NoFile},
+         "Mara"},
+        {"deleted as a small file",
+         BeforeTheNextRow,
+         false,
+         [&] {
+             Rules.DeleteSmallFiles = true;
+             Rules.SmallFileLimit = 1 << 20;
+         },
+         {O::SmallDeleted, O::NoFile},
+         "nowhere"},
+        {"deleted as a double of the same bytes",
+         BeforeTheNextRow,
+         false,
+         [&] {
+             TempDir::WriteFile(Music("Mara\\song.mp3"), Song);
+             Rules.MoveDoubles = false;
+             Rules.RemoveDoubles = true;
+         },
+         {O::DoubleDeleted, O::NoFile},
+         "Mara"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rules = TMoveRules();
+        Rules.DoublesFolder = Root / "Doubles";
+        TempDir::WriteFile(Src(), Song);
+        c.setUp();
+        const std::string maraHeld = Content(Music("Mara\\song.mp3"));
+        const auto otherAppears = [&] {
+            TempDir::WriteFile(Src(), other);
+            if (c.otherReadOnly)
+                SetFileAttributesA(Src().c_str(), FILE_ATTRIBUTE_READONLY);
+        };
+        if (c.appears == AsItIsDeleted) {
+            // The first deletion takes the song; what the name leads to afterwards is the other
+            // file, which a deletion by name would take too.
+            MoveTestHooks.DeleteSource = [&, first = true](const std::string& path) mutable {
+                if (!first)
+                    return DeleteFileA(path.c_str()) != FALSE;
+                first = false;
+                const bool deleted = DeleteFileA(path.c_str()) != FALSE;
+                otherAppears();
+                return deleted;
+            };
+        }
+        TPlanMove move(std::vector<TPlanRow>{{Src(), Music("Mara")}, {Src(), Music("Amra")}});
+        Outcomes outcomes = {move.MoveRow(0, Rules)};
+        if (c.appears == BeforeTheNextRow)
+            otherAppears();
+        outcomes.push_back(move.MoveRow(1, Rules));
+        MoveTestHooks = {};
+        EXPECT_EQ(outcomes, c.outcomes);
+
+        const std::string endsIn = c.songEndsIn;
+        EXPECT_TRUE(Content(Src()) == other) << "the other file keeps its bytes";
+        EXPECT_EQ(GetFileAttributesA(Src().c_str()) & FILE_ATTRIBUTE_READONLY,
+                  c.otherReadOnly ? DWORD(FILE_ATTRIBUTE_READONLY) : 0u);
+        EXPECT_TRUE(Content(Music("Mara\\song.mp3")) == (endsIn == "Mara" ? Song : maraHeld));
+        EXPECT_TRUE(Content(Doubles()) == (endsIn == "Doubles" ? Song : "<missing>"));
+        EXPECT_EQ(TempDir::Entries(Music("Amra")), std::vector<std::string>{})
+            << "the other file is not moved";
+        for (const std::string& path : {Src(), Music("Mara\\song.mp3"), Doubles()}) {
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(path.c_str());
+        }
+    }
+}
+
 // A copy that fails part way, to an artist folder or to the doubles folder: the failure reaches
 // the caller (the move stops there), and the file is whole where it was with no partial copy left.
 TEST_F(FileRulesTest, ACopyFailingPartWayLeavesTheFileWhereItWas)
