@@ -23,6 +23,18 @@ std::string InFolder(const std::string& folder, const std::string& name)
 {
     return folder + "\\" + name;
 }
+
+// The folder in which a file named name is placed and recorded: the folder as given, or its full
+// path where the file's path would be relative (a folder typed as "Apps", an empty user folder),
+// so that the recorded path names the very file written, whatever folder a later Setup starts in.
+std::string AnchoredFolder(const std::string& folder, const std::string& name)
+{
+    const std::string path = InFolder(folder, name);
+    if (IsAbsolutePath(path))
+        return folder;
+    const std::string full = ExpandFileName(path);
+    return full.substr(0, full.size() - name.size() - 1);
+}
 } // namespace
 
 TUserFolders ReadUserFolders(const TSetupKeys& keys)
@@ -108,23 +120,26 @@ void InstallSteps(const TInstallChoice& choice, const TSetupKeys& keys,
 {
     TRegIniFile ini(keys.Software);
     TMemoryStream payload;
-    const std::string exe = InFolder(choice.Folder, InstalledExeName);
+    const std::string folder = AnchoredFolder(choice.Folder, InstalledExeName);
+    const std::string exe = InFolder(folder, InstalledExeName);
 
     ResourceToStream("Kadrelle", payload);
     payload.SaveToFile(exe);
     if (betweenPayloads)
         betweenPayloads();
     ResourceToStream("QTintf", payload);
-    payload.SaveToFile(InFolder(choice.Folder, InstalledLibraryName));
+    payload.SaveToFile(InFolder(folder, InstalledLibraryName));
 
     ini.WriteString(keys.Product, "ProgramsFile", exe);
     if (choice.DesktopShortcut) {
-        CreateShortcut(exe, choice.DesktopDir, ShortcutName);
-        ini.WriteString(keys.Product, "DesktopFile", InFolder(choice.DesktopDir, ShortcutName));
+        const std::string desktop = AnchoredFolder(choice.DesktopDir, ShortcutName);
+        CreateShortcut(exe, desktop, ShortcutName);
+        ini.WriteString(keys.Product, "DesktopFile", InFolder(desktop, ShortcutName));
     }
     if (choice.StartMenuShortcut) {
-        CreateShortcut(exe, choice.StartMenuDir, ShortcutName);
-        ini.WriteString(keys.Product, "StartMenuFile", InFolder(choice.StartMenuDir, ShortcutName));
+        const std::string startMenu = AnchoredFolder(choice.StartMenuDir, ShortcutName);
+        CreateShortcut(exe, startMenu, ShortcutName);
+        ini.WriteString(keys.Product, "StartMenuFile", InFolder(startMenu, ShortcutName));
     }
 }
 

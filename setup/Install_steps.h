@@ -79,7 +79,9 @@ struct TInstallChoice {
 };
 
 // Writes Kadrelle.exe and QTIntf.dll from the program's resources into the folder (which must
-// exist), records ProgramsFile, and makes and records each shortcut chosen. Existing files and
+// exist), records ProgramsFile, and makes and records each shortcut chosen. A folder that would
+// give a relative path (typed as "Apps", or a user folder that is not known) is taken from the
+// current folder and drive, and recorded with its full path. Existing files and
 // values are overwritten; a value not written keeps what an earlier installation left. The first
 // failure (a file that cannot be written, a value that cannot be stored) raises, and what was
 // written before it stays. betweenPayloads runs after the first payload is written.

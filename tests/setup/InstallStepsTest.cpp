@@ -222,6 +222,38 @@ TEST_F(InstallSteps, AShortcutPointsAtItsTargetAndWorksInTheTargetsFolder)
     EXPECT_EQ(lstrcmpiA(link.WorkingFolder.c_str(), (app + "\\").c_str()), 0) << link.WorkingFolder;
 }
 
+// Folders typed relative to the current folder (or an unknown user folder, which gives a path from
+// the root of the current drive) are recorded with their full paths, so a later Setup started
+// elsewhere removes exactly what was placed.
+TEST_F(InstallSteps, AFolderTypedRelativeIsRecordedWithItsFullPathAndRemovedFromAnywhere)
+{
+    for (const char* folder : {"App", "Desktop", "Menu", "Elsewhere"})
+        MakeFolder(Temp / folder);
+    char startFolder[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryA(MAX_PATH, startFolder), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(Temp.Path().c_str()));
+    TInstallChoice choice;
+    choice.Folder = "App";
+    choice.DesktopShortcut = true;
+    choice.DesktopDir = "Desktop";
+    choice.StartMenuShortcut = true;
+    choice.StartMenuDir = ".\\Menu";
+    ::InstallSteps(choice, SetupKeys, nullptr);
+    ASSERT_TRUE(SetCurrentDirectoryA((Temp / "Elsewhere").c_str()));
+
+    EXPECT_EQ(ReadText(Keys.ProductKey(), "ProgramsFile"), Temp / "App\\Kadrelle.exe");
+    EXPECT_EQ(ReadText(Keys.ProductKey(), "DesktopFile"), Temp / "Desktop\\Kadrelle.lnk");
+    EXPECT_EQ(ReadText(Keys.ProductKey(), "StartMenuFile"), Temp / "Menu\\Kadrelle.lnk");
+    EXPECT_EQ(lstrcmpiA(ReadShortcut(Temp / "Desktop\\Kadrelle.lnk").Target.c_str(),
+                        (Temp / "App\\Kadrelle.exe").c_str()),
+              0);
+    UninstallSteps(SetupKeys);
+    SetCurrentDirectoryA(startFolder);
+    for (const char* file :
+         {"App\\Kadrelle.exe", "App\\QTIntf.dll", "Desktop\\Kadrelle.lnk", "Menu\\Kadrelle.lnk"})
+        EXPECT_FALSE(TempDir::Exists(Temp / file)) << file;
+}
+
 TEST(InstalledFileNames, OnlyTheNameTheInstallationGivesMayBeDeleted)
 {
     struct Case {
@@ -233,7 +265,13 @@ TEST(InstalledFileNames, OnlyTheNameTheInstallationGivesMayBeDeleted)
         {"C:\\Apps\\Kadrelle\\Kadrelle.exe", "Kadrelle.exe", true},
         {"C:\\APPS\\KADRELLE.EXE", "Kadrelle.exe", true},
         {"C:\\Apps\\Kadrelle\\\\Kadrelle.exe", "Kadrelle.exe", true},
-        {"\\Kadrelle.lnk", "Kadrelle.lnk", true},
+        {"\\\\server\\apps\\Kadrelle.exe", "Kadrelle.exe", true},
+        // Relative paths name a file in whatever folder or drive is current.
+        {"\\Kadrelle.lnk", "Kadrelle.lnk", false},
+        {"Kadrelle.exe", "Kadrelle.exe", false},
+        {"Apps\\Kadrelle.exe", "Kadrelle.exe", false},
+        {"C:Kadrelle.exe", "Kadrelle.exe", false},
+        {"\\\\server\\Kadrelle.exe\\", "Kadrelle.exe", false},
         {"C:\\Users\\me\\Documents\\thesis.doc", "Kadrelle.exe", false},
         {"C:\\Windows\\notepad.exe", "Kadrelle.exe", false},
         {"C:\\Apps\\Kadrelle.exe.bak", "Kadrelle.exe", false},

@@ -382,7 +382,8 @@ TEST_F(SetupWindow, AMissingDesktopValuePutsTheShortcutAtTheRootOfTheCurrentDriv
     f.ChkStartMenu->SetChecked(false);
     Answers = {mrOk};
     Click(f.btnVolgende);
-    EXPECT_EQ(Recorded("DesktopFile"), "\\Kadrelle.lnk");
+    // Recorded with its drive, so that an uninstall started on another drive finds it.
+    EXPECT_EQ(Recorded("DesktopFile"), current.RootLink);
     EXPECT_TRUE(TempDir::Exists(current.RootLink)) << current.RootLink;
 }
 
