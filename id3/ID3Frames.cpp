@@ -26,7 +26,7 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes)
 
 // A walk over the frame headers of a version 4 tag by their sizes alone, with the size fields
 // read one way: synchsafe or plain. An invalid ID is passed by its size like any other header, so
-// a walk ends only in the padding, exactly at the tag's end or past it.
+// a walk ends only in zero padding, exactly at the tag's end or past it.
 struct TSizeWalk {
     enum class TEnd { Running, Padding, AtEnd, Past };
     bool plain;
@@ -37,25 +37,19 @@ struct TSizeWalk {
 
     bool Running() const { return end == TEnd::Running; }
 
-    // One header further; only its ten bytes are looked at. The padding begins at a zero ID and,
-    // as the reader takes it, runs to the tag's end: a walk that lands where either walk met it
-    // needs no look. A walk that reaches the tag's end or passes it ends at once, so the other one
-    // needs no bytes to know that it is behind.
-    void Step(TStream& stream, std::int64_t tagEnd, std::int64_t& paddingFrom)
+    // One header further; only its ten bytes are looked at. A zero ID is where the padding begins,
+    // as the reader takes it. A walk that reaches the tag's end or passes it ends at once, so the
+    // other one needs no bytes to know that it is behind.
+    void Step(TStream& stream, std::int64_t tagEnd)
     {
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(10, tagEnd - at));
         std::uint8_t head[10];
-        if (at >= paddingFrom) {
-            end = TEnd::Padding;
-            return;
-        }
         if (!LookAheadAt(stream, at, head, count)) {
             end = TEnd::Past;
             return;
         }
         if (std::all_of(head, head + std::min(count, 4), [](std::uint8_t b) { return b == 0; })) {
             end = TEnd::Padding;
-            paddingFrom = at;
             return;
         }
         // A header that the tag does not hold whole: its frame runs past the tag's end.
@@ -83,7 +77,6 @@ bool HasPlainFrameSizes(TStream& stream, std::int64_t from, std::int64_t tagEnd)
         return false;
     TSizeWalk synchsafe{false, from};
     TSizeWalk plain{true, from};
-    std::int64_t paddingFrom = tagEnd;
     for (;;) {
         if (!synchsafe.Running() && !plain.Running())
             return plain.frames > synchsafe.frames ||
@@ -96,7 +89,7 @@ bool HasPlainFrameSizes(TStream& stream, std::int64_t from, std::int64_t tagEnd)
             return true;
         TSizeWalk& behind =
             !plain.Running() || (synchsafe.Running() && synchsafe.at <= plain.at) ? synchsafe : plain;
-        behind.Step(stream, tagEnd, paddingFrom);
+        behind.Step(stream, tagEnd);
     }
 }
 
