@@ -24,17 +24,73 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes)
            static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
 }
 
-// Whether a frame that ends at frameEnd is followed by what may follow a frame: another frame's
-// ID, zero bytes of padding, or the tag's end. The stream's position stays.
-bool EndsWhereFramesMayEnd(TStream& stream, std::int64_t frameEnd, std::int64_t tagEnd)
+// A walk over the frame headers of a version 4 tag by their sizes alone, with the size fields
+// read one way: synchsafe or plain. An invalid ID is passed by its size like any other header, so
+// a walk ends only in zero padding, exactly at the tag's end or past it.
+struct TSizeWalk {
+    enum class TEnd { Running, Padding, AtEnd, Past };
+    bool plain;
+    std::int64_t at;
+    // Valid frame IDs passed.
+    int frames = 0;
+    TEnd end = TEnd::Running;
+
+    bool Running() const { return end == TEnd::Running; }
+
+    // One header further; only its ten bytes are looked at. A zero ID is where the padding begins,
+    // as the reader takes it. A walk that reaches the tag's end or passes it ends at once, so the
+    // other one needs no bytes to know that it is behind.
+    void Step(TStream& stream, std::int64_t tagEnd)
+    {
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(10, tagEnd - at));
+        std::uint8_t head[10];
+        if (!LookAheadAt(stream, at, head, count)) {
+            end = TEnd::Past;
+            return;
+        }
+        if (std::all_of(head, head + std::min(count, 4), [](std::uint8_t b) { return b == 0; })) {
+            end = TEnd::Padding;
+            return;
+        }
+        // A header that the tag does not hold whole: its frame runs past the tag's end.
+        if (count < 10) {
+            end = TEnd::Past;
+            return;
+        }
+        if (IsValidFrameID(reinterpret_cast<const char*>(head)))
+            ++frames;
+        at += 10 + static_cast<std::int64_t>(plain ? BigEndian32(head + 4) : DecodeSyncSafe(head + 4, 4));
+        if (at >= tagEnd)
+            end = at == tagEnd ? TEnd::AtEnd : TEnd::Past;
+    }
+};
+
+// Whether the frame sizes of a version 4 tag, from the frame at `from` on, are plain integers (as
+// some taggers wrote them) rather than synchsafe ones. Both readings are walked: plain wins when
+// its walk passes more valid IDs, or as many while the synchsafe walk runs past the tag's end and
+// the plain one does not. The walks go on together, the one behind first, so the bytes are looked
+// at in ascending order, and stop once the outcome is certain (a walk's count only grows).
+bool HasPlainFrameSizes(TStream& stream, std::int64_t from, std::int64_t tagEnd)
 {
-    if (frameEnd >= tagEnd)
-        return frameEnd == tagEnd;
-    const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(4, tagEnd - frameEnd));
-    std::uint8_t next[4];
-    return ReadExactAt(stream, frameEnd, next, count) &&
-           (std::all_of(next, next + count, [](std::uint8_t b) { return b == 0; }) ||
-            (count == 4 && IsValidFrameID(reinterpret_cast<const char*>(next))));
+    using TEnd = TSizeWalk::TEnd;
+    if (from >= tagEnd)
+        return false;
+    TSizeWalk synchsafe{false, from};
+    TSizeWalk plain{true, from};
+    for (;;) {
+        if (!synchsafe.Running() && !plain.Running())
+            return plain.frames > synchsafe.frames ||
+                   (plain.frames == synchsafe.frames && synchsafe.end == TEnd::Past &&
+                    plain.end != TEnd::Past);
+        if (!plain.Running() && (synchsafe.frames > plain.frames ||
+                                 (synchsafe.frames == plain.frames && plain.end == TEnd::Past)))
+            return false;
+        if (!synchsafe.Running() && plain.frames > synchsafe.frames)
+            return true;
+        TSizeWalk& behind =
+            !plain.Running() || (synchsafe.Running() && synchsafe.at <= plain.at) ? synchsafe : plain;
+        behind.Step(stream, tagEnd);
+    }
 }
 
 std::int32_t ClampToInt32(std::int64_t value)
@@ -224,8 +280,6 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
     std::int64_t headBytes = 0;
     bool unsynchronised = false;
     char version2ID[3] = {};
-    // Another reading of a version 4 frame's size, for where the synchsafe one leads astray.
-    std::int64_t plainBodySize = -1;
     const std::int64_t frameStart = stream.GetPosition();
     const std::int64_t tagEnd = frameStart + walk.room;
     // A frame is passed over by the bytes its header gives it, as far as the tag holds them.
@@ -300,21 +354,16 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
             const bool lengthIndicated = (format & 0x01) != 0;
             const std::uint32_t extraSize =
                 (grouped ? 1 : 0) + (encrypted ? 1 : 0) + (lengthIndicated ? 4 : 0);
-            auto size = static_cast<std::uint32_t>(DecodeSyncSafe(head + 4, 4));
-            // Some taggers wrote plain integers here. A byte with its top bit set is no synchsafe
-            // size at all: the plain one is taken where it leads to where a frame may end. Else
-            // the plain one is tried once the body is read (where the synchsafe one ended is then
-            // at hand).
+            // Some taggers wrote plain integers here. Which reading holds is chosen once per tag,
+            // at its first frame whose size reads otherwise as a plain integer (the frames before
+            // it read alike either way); a tag without one never needs the choice.
+            const auto synchsafeSize = static_cast<std::uint32_t>(DecodeSyncSafe(head + 4, 4));
             const std::uint32_t plainSize = BigEndian32(head + 4);
-            if (plainSize != size) {
-                const bool topBitSet =
-                    std::any_of(head + 4, head + 8, [](std::uint8_t b) { return b >= 0x80; });
-                if (!topBitSet)
-                    plainBodySize = static_cast<std::int64_t>(plainSize) - extraSize;
-                else if (EndsWhereFramesMayEnd(
-                             stream, frameStart + static_cast<std::int64_t>(sizeof head) + plainSize, tagEnd))
-                    size = plainSize;
+            if (!walk.sizesChosen && plainSize != synchsafeSize) {
+                walk.plainSizes = HasPlainFrameSizes(stream, frameStart, std::min(tagEnd, stream.GetSize()));
+                walk.sizesChosen = true;
             }
+            const std::uint32_t size = walk.plainSizes ? plainSize : synchsafeSize;
             const TFrameRead head4 = readExtraBytes(size, extraSize);
             if (head4 != TFrameRead::Read)
                 return head4;
@@ -337,19 +386,10 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
     }
 
     // A body never reaches past the tag, whatever its size field claims.
-    const std::int64_t bodyStart = stream.GetPosition();
-    auto readBody = [&](std::int64_t size) {
-        const std::int64_t body =
-            std::min<std::int64_t>(size, std::max<std::int64_t>(walk.room - headBytes, 0));
-        if (body > 0)
-            ReadStreamPart(stream, item->FData, body);
-    };
-    readBody(bodySize);
-    if (plainBodySize >= 0 && !EndsWhereFramesMayEnd(stream, bodyStart + bodySize, tagEnd) &&
-        EndsWhereFramesMayEnd(stream, bodyStart + plainBodySize, tagEnd)) {
-        stream.SetPosition(bodyStart);
-        readBody(plainBodySize);
-    }
+    const std::int64_t body =
+        std::min<std::int64_t>(bodySize, std::max<std::int64_t>(walk.room - headBytes, 0));
+    if (body > 0)
+        ReadStreamPart(stream, item->FData, body);
     if (unsynchronised)
         RemoveUnsynchronisation(item->FData);
     if (version == 2 && !ConvertVersion2Body(version2ID, item->FData)) {

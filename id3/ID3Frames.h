@@ -120,6 +120,9 @@ class TID3Frames
         // Bytes that compressed frames may still inflate to.
         std::int64_t inflateLeft;
         TInflater inflater;
+        // Whether the version 4 sizes of this tag have been found synchsafe or plain, and which.
+        bool sizesChosen = false;
+        bool plainSizes = false;
     };
     TFrameRead ReadFrame(TStream& stream, std::uint8_t version, TFrameWalk& walk);
     TID3Frames_Item* AddWithID(const char* id);

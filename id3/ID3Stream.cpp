@@ -164,6 +164,12 @@ void TReadAheadStream::ReadPart(TMemoryStream& dest, std::int64_t count)
     dest.SetPosition(done);
 }
 
+void TReadAheadStream::Reach(std::int64_t end)
+{
+    if (end > WindowEnd() && end - FWindowStart <= MaxReadAhead)
+        Fill(FWindowStart, std::min(std::max(end, FAheadEnd), FWindowStart + MaxReadAhead));
+}
+
 std::int32_t TReadAheadStream::Write(const void*, std::int32_t)
 {
     return 0;
@@ -250,6 +256,13 @@ bool ReadExactAt(TStream& stream, std::int64_t at, void* buffer, std::int32_t co
     const bool read = ReadExact(stream, buffer, count);
     stream.SetPosition(resume);
     return read;
+}
+
+bool LookAheadAt(TStream& stream, std::int64_t at, void* buffer, std::int32_t count)
+{
+    if (auto* ahead = dynamic_cast<TReadAheadStream*>(&stream))
+        ahead->Reach(at + count);
+    return ReadExactAt(stream, at, buffer, count);
 }
 
 std::uint64_t DecodeSyncSafe(const std::uint8_t* bytes, std::uint8_t count)

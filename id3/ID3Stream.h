@@ -80,6 +80,11 @@ class TReadAheadStream : public TStream
     // straight into the caller's memory.
     void ReadAheadTo(std::int64_t end) { FAheadEnd = std::max(FAheadEnd, end); }
 
+    // Bytes up to end are looked at ahead of the parse: the window grows at its end to hold them,
+    // in one read up to the read-ahead end, as far as MaxReadAhead from its start allows, so that
+    // the parse finds them there instead of reading its own start again.
+    void Reach(std::int64_t end);
+
     // What a read of the file for a small piece takes at least: as much as a plain look at a
     // file's start.
     static constexpr std::int32_t Window = 4096;
@@ -108,6 +113,8 @@ class TReadAheadStream : public TStream
 bool ReadExact(TStream& stream, void* buffer, std::int32_t count);
 // ReadExact at another place of the stream, for a look ahead or back: the position stays.
 bool ReadExactAt(TStream& stream, std::int64_t at, void* buffer, std::int32_t count);
+// ReadExactAt for a look ahead of a parse that will read the same bytes (TReadAheadStream::Reach).
+bool LookAheadAt(TStream& stream, std::int64_t at, void* buffer, std::int32_t count);
 // The plain value of a synchsafe field of count (at most 8) bytes in file order.
 std::uint64_t DecodeSyncSafe(const std::uint8_t* bytes, std::uint8_t count);
 // A synchsafe field of count (4 or 5) bytes in file order, as its plain value.

@@ -70,6 +70,27 @@ TEST(FrameID, OnlyDigitsAndCapitals)
 TEST(FramesRead, WhereTheFrameListEnds)
 {
     const std::string two = Frame("TIT2", TextBody("Song")) + Frame("TPE1", TextBody("Band"));
+    // Sizes of 128 bytes or more read otherwise as plain integers; one reading holds for the whole
+    // tag, whatever a single frame's plain end would meet.
+    auto tagOf = [](const std::string& frames) {
+        return Header(4, 0, static_cast<std::uint32_t>(frames.size())) + frames;
+    };
+    const std::string comment = Frame("COMM", std::string(205, 'c'));
+    const std::string longTitle = Frame("TIT2", TextBody(std::string(150, 't')));
+    const std::string leftover(60, 'x');
+    const std::string padding(300, '\0');
+    std::string numbers;
+    for (int i = 0; numbers.size() < 400; ++i)
+        numbers += std::to_string(i * 7919 % 10007);
+    const std::string packed = ZlibOf(numbers);
+    ASSERT_GE(packed.size(), 128u);
+    const std::string compressed =
+        Frame("TXXX", SyncSafe(static_cast<std::uint32_t>(numbers.size())) + packed, 0, 0x09);
+    std::string privateData = "owner" + std::string(1, '\0') + std::string(294, '\xA5');
+    privateData.replace(172, 4, std::string(4, '\0'));
+    const std::string plainFrames = "PRIV" + BigEndian(300, 4) + Hex("00 00") + privateData + "TIT2" +
+                                    BigEndian(151, 4) + Hex("00 00") + TextBody(std::string(150, 't')) +
+                                    Frame("TPE1", TextBody("Band"));
     struct Case {
         const char* name;
         std::string tag;
@@ -105,6 +126,16 @@ TEST(FramesRead, WhereTheFrameListEnds)
          Header(4, 0, 100) + Frame("TIT2", "ab") + "TPE1" + Hex("00 00"), "TIT2", 6, 22},
         {"frame header cut short in its extra bytes",
          Header(4, 0, 100) + Frame("TIT2", "ab") + "TPE1" + Hex("00 00 00 05 00 01 00 00"), "TIT2", 12, 22},
+        {"leftover bytes after a long title, whose plain end lies in the padding",
+         tagOf(Frame("TPE1", TextBody("Band")) + comment + longTitle + leftover + padding), "TPE1,COMM,TIT2",
+         360, 401},
+        {"a lower-case ID after a long title", tagOf(longTitle + Frame("tpe1", TextBody("Band")) + padding),
+         "TIT2", 315, 171},
+        {"a compressed body before leftover bytes", tagOf(comment + compressed + leftover + padding),
+         "COMM,TXXX", 360, static_cast<std::int64_t>(10 + comment.size() + compressed.size())},
+        {"plain sizes where the synchsafe end of the first meets zero bytes",
+         tagOf(plainFrames + std::string(100, '\0')), "PRIV,TIT2,TPE1", 100,
+         static_cast<std::int64_t>(10 + plainFrames.size())},
         {"size 0 gives an empty body and reading goes on",
          Header(4, 0, 30) + Frame("TIT2", "") + Frame("TPE1", TextBody("Band")) + std::string(5, '\0'),
          "TIT2,TPE1", 5, 35},

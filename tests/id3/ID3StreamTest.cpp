@@ -239,8 +239,9 @@ TEST(ReadStreamPart, TakesWhatTheCountAndTheSourceAllowAsCopyStreamPartDoes)
 }
 
 // The window must deliver exactly what the file itself would: the same bytes, counts, positions
-// and size, whatever the order of seeks, small and large reads and read-ahead ends, whether it
-// was told where the file stood (its reads going on from there) or not (reads at offsets).
+// and size, whatever the order of seeks, small and large reads, looks ahead and read-ahead ends,
+// whether it was told where the file stood (its reads going on from there) or not (reads at
+// offsets).
 class ReadAheadStream : public ::testing::TestWithParam<bool>
 {
 };
@@ -261,7 +262,7 @@ TEST_P(ReadAheadStream, ReadsWhatTheFileReads)
     EXPECT_EQ(ahead.GetSize(), plain.GetSize());
     for (int step = 0; step < 3000; ++step) {
         SCOPED_TRACE(step);
-        switch (below(7)) {
+        switch (below(8)) {
         case 0: {
             const std::int64_t to = below(160000);
             EXPECT_EQ(ahead.Seek(to, TSeekOrigin::soBeginning), plain.Seek(to, TSeekOrigin::soBeginning));
@@ -281,6 +282,17 @@ TEST_P(ReadAheadStream, ReadsWhatTheFileReads)
         case 3:
             ahead.ReadAheadTo(ahead.GetPosition() + below(200000));
             break;
+        case 7: {
+            // A look ahead of the parse at a frame header, which may grow the window.
+            const std::int64_t at = ahead.GetPosition() + below(70000);
+            const auto count = static_cast<std::int32_t>(below(16));
+            std::string fromAhead(static_cast<std::size_t>(count), '\0');
+            std::string fromPlain(static_cast<std::size_t>(count), '\0');
+            const bool gotAhead = LookAheadAt(ahead, at, &fromAhead[0], count);
+            ASSERT_EQ(gotAhead, ReadExactAt(plain, at, &fromPlain[0], count));
+            ASSERT_EQ(fromAhead, fromPlain);
+            break;
+        }
         case 4: {
             // A frame body, of any size.
             const std::int64_t count = below(4) == 0 ? below(70000) : below(6000);

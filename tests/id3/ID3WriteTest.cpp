@@ -357,26 +357,44 @@ TEST(WriteTag, RoundTripsKeepEveryFrameThatWasNotChanged)
 TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
 {
     const std::string artist = "Sigur R\xF3s";
+    const std::string title = "Hopp\xEDpolla";
+    // The text of a title frame of the given body size, as make_fixtures.py writes it.
+    auto longTitle = [](std::size_t bodyBytes) {
+        std::string text = "Long Title";
+        while (text.size() < bodyBytes - 1)
+            text += " x";
+        return text.substr(0, bodyBytes - 1);
+    };
     struct Case {
         const char* file;
         const char* frames;
         std::string artist;
+        std::string title;
         std::size_t pictureBytes; // of a picture that is the tag's first frame
     };
     const Case cases[] = {
-        {"malformed_v23_extended_header_beyond_tag.mp3", "", "", 0},
-        {"malformed_v23_extended_header_beyond_file.mp3", "", "", 0},
-        {"malformed_v24_extended_flag_without_header.mp3", "TIT2,TPE1", artist, 0},
-        {"malformed_v23_extended_flag_without_header.mp3", "TIT2,TPE1", artist, 0},
-        {"malformed_v22_footer_flag.mp3", "TIT2,TPE1", artist, 0},
-        {"malformed_v23_footer_flag.mp3", "TIT2,TPE1", artist, 0},
-        {"malformed_v24_footer_flag.mp3", "TIT2,TPE1", artist, 0},
-        {"malformed_v24_footer_of_another_size.mp3", "TIT2,TPE1", artist, 0},
-        {"malformed_v24_plain_frame_sizes.mp3", "APIC,TIT2,TPE1", artist, 4660},
-        {"malformed_v24_plain_frame_sizes_top_bit.mp3", "APIC,TIT2,TPE1", artist, 5000},
-        {"malformed_v24_length_indicator_beyond_size.mp3", "TIT2,TPE1", artist, 0},
-        {"malformed_v23_compression_beyond_size.mp3", "TIT2,TPE1", artist, 0},
-        {"malformed_v24_size_ends_in_frame_header.mp3", "TIT2", "", 0},
+        {"malformed_v23_extended_header_beyond_tag.mp3", "", "", "", 0},
+        {"malformed_v23_extended_header_beyond_file.mp3", "", "", "", 0},
+        {"malformed_v24_extended_flag_without_header.mp3", "TIT2,TPE1", artist, title, 0},
+        {"malformed_v23_extended_flag_without_header.mp3", "TIT2,TPE1", artist, title, 0},
+        {"malformed_v22_footer_flag.mp3", "TIT2,TPE1", artist, title, 0},
+        {"malformed_v23_footer_flag.mp3", "TIT2,TPE1", artist, title, 0},
+        {"malformed_v24_footer_flag.mp3", "TIT2,TPE1", artist, title, 0},
+        {"malformed_v24_footer_of_another_size.mp3", "TIT2,TPE1", artist, title, 0},
+        {"malformed_v24_plain_frame_sizes.mp3", "APIC,TIT2,TPE1", artist, title, 4660},
+        {"malformed_v24_plain_frame_sizes_top_bit.mp3", "APIC,TIT2,TPE1", artist, title, 5000},
+        {"malformed_v24_length_indicator_beyond_size.mp3", "TIT2,TPE1", artist, title, 0},
+        {"malformed_v23_compression_beyond_size.mp3", "TIT2,TPE1", artist, title, 0},
+        {"malformed_v24_size_ends_in_frame_header.mp3", "TIT2", "", title, 0},
+        // Version 4 sizes, one reading for the whole tag: the synchsafe one, though the plain
+        // reading of the title's size would end in the padding after the leftover bytes or after
+        // a frame with a lower-case ID; the plain one, which alone finds the frames after a
+        // private frame whose synchsafe end meets zero bytes.
+        {"malformed_v24_leftover_10_bytes.mp3", "TPE1,COMM,TIT2", "Some Artist", longTitle(151), 0},
+        {"malformed_v24_leftover_60_bytes.mp3", "TPE1,COMM,TIT2", "Some Artist", longTitle(151), 0},
+        {"malformed_v24_leftover_120_bytes.mp3", "TPE1,COMM,TIT2", "Some Artist", longTitle(151), 0},
+        {"malformed_v24_lowercase_id_after_long_frame.mp3", "TIT2", "", longTitle(155), 0},
+        {"malformed_v24_plain_sizes_after_zeros.mp3", "PRIV,TIT2,TPE1", "Some Artist", longTitle(261), 0},
     };
     for (const Case& c : cases) {
         const std::string original = TempDir::ReadFile(FixturePath(c.file));
@@ -395,6 +413,7 @@ TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
                 ids += (i ? "," : "") + f.engine.Frames().GetItem(i)->Name();
             EXPECT_EQ(ids, c.frames);
             EXPECT_EQ(f.engine.Artist(), c.artist);
+            EXPECT_EQ(f.engine.Title(), c.title);
             EXPECT_EQ(f.engine.TagLength(), tagEnd);
             EXPECT_FALSE(f.engine.Header().FooterPresent);
             EXPECT_TRUE(SameBytes(pictureOf(f.engine), picture));
@@ -413,6 +432,7 @@ TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
             written.SetFileName(f.path);
             written.SetActive(true);
             EXPECT_EQ(written.Artist(), f.engine.Artist());
+            EXPECT_EQ(written.Title(), c.title) << "the title is written as it was read";
             EXPECT_TRUE(SameBytes(pictureOf(written), picture)) << "the picture is written whole";
         }
     }

@@ -2,7 +2,8 @@
 """Reads the files that id3dump wrote or erased (CheckWithMutagen.cmake) with mutagen and compares:
 a written tag gives mutagen and the engine the artist and title that were written and the same
 frame list, and the audio after it is the original's; an erased file holds no ID3v2 tag and exactly
-the original's bytes after its tag. Usage: check_with_mutagen.py WORK FIXTURES ARTIST TITLE"""
+the original's bytes after its tag; a file only read gives both the same artist and title.
+Usage: check_with_mutagen.py WORK FIXTURES ARTIST TITLE"""
 import os
 import sys
 
@@ -35,7 +36,7 @@ def tag_length(data):
 def main():
     work, fixtures, artist, title = sys.argv[1:5]
     failures = []
-    for mode in ("write", "erase"):
+    for mode in ("write", "erase", "read"):
         for name, fields in listing(os.path.join(work, mode + ".txt")).items():
             path = os.path.join(work, mode, name)
             with open(path, "rb") as f:
@@ -45,6 +46,13 @@ def main():
             audio = original[tag_length(original):]
             if "Error" in fields:
                 failures.append("%s: the engine failed: %s" % (name, fields["Error"]))
+                continue
+            if mode == "read":
+                tags = ID3(path, load_v1=False)
+                got = (str(tags.get("TPE1", "")), str(tags.get("TIT2", "")))
+                if got != (fields["Artist"], fields["Title"]):
+                    failures.append("%s: mutagen reads %r, the engine %r" %
+                                    (name, got, (fields["Artist"], fields["Title"])))
                 continue
             if mode == "erase":
                 try:

@@ -65,6 +65,15 @@ def v23_frame(frame_id, body, flags=0, extra=b""):
     return frame_id + struct.pack(">IH", len(extra) + len(body), flags) + extra + body
 
 
+def v24_frame(frame_id, body):
+    return frame_id + synchsafe(len(body)) + b"\0\0" + body
+
+
+def long_title(body_bytes):
+    """A text body of the given size: "Long Title x x ...", Latin-1."""
+    return b"\0" + (b"Long Title" + b" x" * body_bytes)[:body_bytes - 1]
+
+
 def write_tag(name, version, frames, padding, tail=b"", flags=0, footer=False):
     size = synchsafe(len(frames) + padding)
     with open(path(name), "wb") as f:
@@ -154,6 +163,25 @@ def malformed():
               b"TCMP" + synchsafe(1) + b"\0\x01" + b"1" + title24 + artist24, 20)
     write_tag("malformed_v23_compression_beyond_size.mp3", 3,
               v23_frame(b"TCMP", b"1", flags=0x0080) + title + artist, 20)
+    # Version 4 frame sizes read one way for the whole tag. Leftover text between the last frame
+    # and the padding (what another tagger's shrink in place leaves), and a frame whose ID is lower
+    # case: the plain reading of the long title's size ends in the padding, the synchsafe one holds.
+    some_artist = v24_frame(b"TPE1", b"\0Some Artist")
+    comment = v24_frame(b"COMM", b"\0eng\0" + b"c" * 200)
+    for leftover in (10, 60, 120):
+        write_tag("malformed_v24_leftover_%d_bytes.mp3" % leftover, 4,
+                  some_artist + comment + v24_frame(b"TIT2", long_title(151)) + (b" x" * 60)[:leftover], 300)
+    write_tag("malformed_v24_lowercase_id_after_long_frame.mp3", 4,
+              v24_frame(b"TIT2", long_title(155)) + v24_frame(b"tpe1", b"\0Some Artist"), 300)
+    # Plain sizes throughout, a private frame first whose synchsafe end meets four zero bytes of
+    # its data: only the plain reading finds the frames after it.
+    private = b"example.com\0" + b"\xa5" * 288
+    private = private[:172] + bytes(4) + private[176:]
+    plain = (b"PRIV" + struct.pack(">I", len(private)) + b"\0\0" + private +
+             b"TIT2" + struct.pack(">I", 261) + b"\0\0" + long_title(261) +
+             b"TPE1" + struct.pack(">I", 12) + b"\0\0" + b"\0Some Artist")
+    write_tag("malformed_v24_plain_sizes_after_zeros.mp3", 4, plain, 100)
+
     # A declared size that ends inside the artist's frame header.
     cut = title24 + artist24[:4]
     with open(path("malformed_v24_size_ends_in_frame_header.mp3"), "wb") as f:
@@ -274,6 +302,11 @@ def main():
                  "v24_extended_header_crc.mp3", "v24_data_length_indicator.mp3", "v24_footer_after_padding.mp3",
                  "v22_large_frame.mp3"]:
         check(name, ARTIST, TITLE)
+    long_title_text = long_title(151)[1:].decode("latin-1")
+    for leftover in (10, 60, 120):
+        check("malformed_v24_leftover_%d_bytes.mp3" % leftover, "Some Artist", long_title_text)
+    check("malformed_v24_lowercase_id_after_long_frame.mp3", "", long_title(155)[1:].decode("latin-1"))
+    check("malformed_v24_plain_sizes_after_zeros.mp3", "Some Artist", long_title(261)[1:].decode("latin-1"))
     check("v24_utf8_cyrillic.mp3", "\u041a\u0438\u043d\u043e", "Gruppa krovi")
     check("no_tag.mp3", "", "")
 
