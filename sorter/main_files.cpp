@@ -394,10 +394,13 @@ bool CopyFileStream(const std::wstring& Source, const std::wstring& Target, TCop
     // Others may read the source meanwhile but not change it.
     TFileStream input(source, fmOpenRead | fmShareDenyWrite);
     TCopiedFiles identities;
-    if (const auto read = IdentityOfHandle(input.Handle()))
+    if (copied) {
+        // A source that cannot tell what it is could not be deleted safely afterwards.
+        const auto read = IdentityOfHandle(input.Handle());
+        if (!read)
+            return false;
         identities.Source = *read;
-    else
-        return false; // a file that cannot tell what it is cannot be deleted safely afterwards
+    }
     TTemporaryFile temporary(target);
     {
         TFileStream output(temporary.Path(), fmCreate);
@@ -536,15 +539,6 @@ bool SameFile(const std::string& a, const std::string& b)
     const auto identityA = IdentityOf(a);
     const auto identityB = IdentityOf(b);
     return identityA && identityB && *identityA == *identityB;
-}
-
-bool SameContent(const std::string& a, const std::string& b)
-{
-    ScopedHandle first(CreateFileA(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    ScopedHandle second(CreateFileA(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    return first.Valid() && second.Valid() && SameBytes(first.Get(), second.Get());
 }
 
 bool DeleteIfSameContent(const std::string& file, const std::string& other)

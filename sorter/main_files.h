@@ -122,8 +122,6 @@ extern TCopyTestHooks CopyTestHooks;
 
 // Both paths name one and the same file (or folder), however they are spelled.
 bool SameFile(const std::string& a, const std::string& b);
-// Both files hold the same bytes; false when either cannot be read.
-bool SameContent(const std::string& a, const std::string& b);
 // Deletes file when it holds the same bytes as other, which is another file: the bytes compared
 // and the file deleted are one, through one handle that lets no other program change the file
 // meanwhile. True when the system accepted the deletion; false when the bytes differ, either file
