@@ -131,16 +131,15 @@ void InstallSteps(const TInstallChoice& choice, const TSetupKeys& keys,
     payload.SaveToFile(InFolder(folder, InstalledLibraryName));
 
     ini.WriteString(keys.Product, "ProgramsFile", exe);
-    if (choice.DesktopShortcut) {
-        const std::string desktop = AnchoredFolder(choice.DesktopDir, ShortcutName);
-        CreateShortcut(exe, desktop, ShortcutName);
-        ini.WriteString(keys.Product, "DesktopFile", InFolder(desktop, ShortcutName));
-    }
-    if (choice.StartMenuShortcut) {
-        const std::string startMenu = AnchoredFolder(choice.StartMenuDir, ShortcutName);
-        CreateShortcut(exe, startMenu, ShortcutName);
-        ini.WriteString(keys.Product, "StartMenuFile", InFolder(startMenu, ShortcutName));
-    }
+    const auto placeShortcut = [&](const std::string& userFolder, const char* value) {
+        const std::string linkFolder = AnchoredFolder(userFolder, ShortcutName);
+        CreateShortcut(exe, linkFolder, ShortcutName);
+        ini.WriteString(keys.Product, value, InFolder(linkFolder, ShortcutName));
+    };
+    if (choice.DesktopShortcut)
+        placeShortcut(choice.DesktopDir, "DesktopFile");
+    if (choice.StartMenuShortcut)
+        placeShortcut(choice.StartMenuDir, "StartMenuFile");
 }
 
 bool IsAbsolutePath(const std::string& path)
