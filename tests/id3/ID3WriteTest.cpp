@@ -365,6 +365,16 @@ TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
             text += " x";
         return text.substr(0, bodyBytes - 1);
     };
+    // Letters that hardly compress, as make_fixtures.py draws them.
+    auto drawnLetters = [](std::size_t count) {
+        std::uint32_t state = 12345;
+        std::string text;
+        while (text.size() < count) {
+            state = (state * 1103515245u + 12345u) & 0x7FFFFFFFu;
+            text += static_cast<char>('a' + state % 26);
+        }
+        return text;
+    };
     struct Case {
         const char* file;
         const char* frames;
@@ -395,6 +405,10 @@ TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
         {"malformed_v24_leftover_120_bytes.mp3", "TPE1,COMM,TIT2", "Some Artist", longTitle(151), 0},
         {"malformed_v24_lowercase_id_after_long_frame.mp3", "TIT2", "", longTitle(155), 0},
         {"malformed_v24_plain_sizes_after_zeros.mp3", "PRIV,TIT2,TPE1", "Some Artist", longTitle(261), 0},
+        // Synchsafe sizes, and a compressed title that reads only by them: its plain size would run
+        // it into leftover text, which zlib refuses.
+        {"malformed_truncated_compressed_v24_title.mp3", "TPE1,COMM,TIT2", "Some Artist", drawnLetters(600),
+         0},
     };
     for (const Case& c : cases) {
         const std::string original = TempDir::ReadFile(FixturePath(c.file));

@@ -181,6 +181,19 @@ def malformed():
              b"TIT2" + struct.pack(">I", 261) + b"\0\0" + long_title(261) +
              b"TPE1" + struct.pack(">I", 12) + b"\0\0" + b"\0Some Artist")
     write_tag("malformed_v24_plain_sizes_after_zeros.mp3", 4, plain, 100)
+    # A compressed title whose zlib data lacks its closing check value (the rest is whole), then
+    # leftover text. The synchsafe sizes hold (the comment before it says so); the title's plain
+    # size would run its body into the text, which zlib takes for the check value and refuses.
+    # Letters that hardly compress, so that the size reads otherwise as a plain integer.
+    state, letters = 12345, bytearray()
+    for _ in range(600):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        letters.append(ord("a") + state % 26)
+    title_body = b"\0" + bytes(letters)
+    packed_title = synchsafe(len(title_body)) + zlib.compress(title_body, 9)[:-4]
+    write_tag("malformed_truncated_compressed_v24_title.mp3", 4,
+              some_artist + comment + b"TIT2" + synchsafe(len(packed_title)) + b"\0\x09" + packed_title +
+              (b" x" * 30), 500)
 
     # A declared size that ends inside the artist's frame header.
     cut = title24 + artist24[:4]
