@@ -24,15 +24,45 @@ bool IsTheFile(TNameLeadsTo leadsTo)
     return leadsTo == TNameLeadsTo::TheFile || leadsTo == TNameLeadsTo::TheFileInUse;
 }
 
+// Whether a file whose deletion was asked is gone: its name leads to it no longer, or it goes once
+// the program that holds it open (sharing its deletion) lets go; it stays there until then, and
+// Windows may not even open it. Some file systems report a deletion done and keep the file (Wine on
+// a read-only mount, some network redirectors): only what the name leads to afterwards tells.
+bool IsGoneAfterDeletion(TNameLeadsTo now, bool reportedDeleted)
+{
+    switch (now) {
+    case TNameLeadsTo::Nothing:
+    case TNameLeadsTo::AnotherFile:
+        return true;
+    case TNameLeadsTo::TheFileChanged:
+        // Once the file is deleted, a file made at its name may get its index. Where the deletion was
+        // refused, it is the file itself, written to since.
+    case TNameLeadsTo::TheFileInUse:
+    case TNameLeadsTo::Unknown:
+        return reportedDeleted;
+    case TNameLeadsTo::TheFile:
+        break;
+    }
+    return false;
+}
+
+// Deletes a file known by its identity and tells whether it is gone.
+bool DeleteAndConfirm(const std::string& path, const TFileIdentity& file)
+{
+    const bool reportedDeleted = DeleteIdentifiedFile(path, file);
+    return IsGoneAfterDeletion(WhereNameLeads(path, file), reportedDeleted);
+}
+
+enum class TSourceDeletion { Deleted, KeptCopyRemoved, KeptWithCopy };
+
 // Deletes the source of a complete copy. A read-only source goes too, as it would in any move;
-// a source that cannot be deleted keeps its place and the copy is removed again, so the file is
-// never in two places (where the next move would take it for its own double). Only a source that
-// is gone counts as deleted: some file systems report success and keep the file (Wine on a
-// read-only mount, some network redirectors). The source is known by what it is, never by its
-// name alone: once it is gone a case-blind lookup may find another file of a like name there,
-// which is neither taken for it nor touched. True when the file is now only at its copy, or will
-// be once the program that holds it lets go.
-bool DeleteMovedSource(const std::string& source, const TCopiedFiles& copied, const std::string& copy)
+// a source that cannot be deleted, or that was written to since it was copied, keeps its place
+// and the copy is removed again, so the file is never in two places (where the next move would
+// take it for its own double) unless the copy cannot go either. The source is known by what it
+// is, never by its name alone: once it is gone a case-blind lookup may find another file of a
+// like name there, which is neither taken for it nor touched.
+TSourceDeletion DeleteMovedSource(const std::string& source, const TCopiedFiles& copied,
+                                  const std::string& copy)
 {
     const TFileIdentity& file = copied.Source;
     bool reportedDeleted = DeleteSource(source, file);
@@ -47,43 +77,66 @@ bool DeleteMovedSource(const std::string& source, const TCopiedFiles& copied, co
                 SetIdentifiedFileAttributes(source, file, *attributes);
         }
     }
-    switch (now) {
-    case TNameLeadsTo::Nothing:
-    case TNameLeadsTo::AnotherFile:
-        return true;
-    case TNameLeadsTo::TheFileInUse:
-    case TNameLeadsTo::Unknown:
-        // A file that another program holds open (sharing its deletion) is deleted when the last
-        // handle closes, and stays in its folder until then (Windows may not even open it): its
-        // copy must stay, or the file would be lost when that program lets go.
-        if (reportedDeleted)
-            return true;
-        break;
-    case TNameLeadsTo::TheFile:
-        break;
-    }
-    DeleteIdentifiedFile(copy, copied.Copy);
-    return false;
+    // A source held open by a program that shares its deletion goes when that program lets go: its
+    // copy must stay, or the file would be lost then.
+    if (IsGoneAfterDeletion(now, reportedDeleted))
+        return TSourceDeletion::Deleted;
+    return DeleteAndConfirm(copy, copied.Copy) ? TSourceDeletion::KeptCopyRemoved
+                                               : TSourceDeletion::KeptWithCopy;
 }
 
 // Copies a file to target and deletes it where it was.
-TMoveOutcome CopyAndDelete(const std::string& file, const std::string& target, TMoveOutcome done)
+TMoveOutcome CopyAndDelete(const std::string& file, const std::optional<TFileIdentity>& identity,
+                           const std::string& target, TMoveOutcome done)
 {
     TCopiedFiles copied;
-    if (!CopyFileStream(AnsiToWide(file), AnsiToWide(target), &copied))
+    if (!CopyFileStream(AnsiToWide(file), AnsiToWide(target), &copied, identity ? &*identity : nullptr))
         return TMoveOutcome::NotCopied;
-    return DeleteMovedSource(file, copied, target) ? done : TMoveOutcome::SourceKept;
+    switch (DeleteMovedSource(file, copied, target)) {
+    case TSourceDeletion::Deleted:
+        return done;
+    case TSourceDeletion::KeptCopyRemoved:
+        return TMoveOutcome::SourceKept;
+    case TSourceDeletion::KeptWithCopy:
+        break;
+    }
+    return TMoveOutcome::SourceAndCopyKept;
+}
+
+// Deletes a double of the same bytes as other; DoubleStays when it is not deleted.
+TMoveOutcome DeleteDouble(const std::string& file, const std::optional<TFileIdentity>& identity,
+                          const std::string& other)
+{
+    const auto deleted = DeleteIfSameContent(file, other, identity ? &*identity : nullptr);
+    return deleted && IsGoneAfterDeletion(WhereNameLeads(file, *deleted), true) ? TMoveOutcome::DoubleDeleted
+                                                                                : TMoveOutcome::DoubleStays;
 }
 
 std::string PathIn(const std::string& folder, const std::string& file)
 {
     return folder + "\\" + ExtractFileName(file);
 }
-} // namespace
 
-TMoveTestHooks MoveTestHooks;
+// A file that is there as its path spells it, and what it is (nothing when it cannot be opened to
+// tell). The identity is taken first: a file spelled otherwise that the name led to meanwhile does
+// not pass the spelling that follows.
+struct TSpelledFile {
+    bool Exists = false;
+    std::optional<TFileIdentity> Identity;
+};
+TSpelledFile FindAsSpelled(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    TSpelledFile found{false, IdentityOf(path)};
+    found.Exists = FileExistsAsSpelled(path);
+    if (!found.Exists)
+        found.Identity.reset();
+    return found;
+}
 
-TMoveOutcome MoveToDoublesFolder(const std::string& file, const std::string& doublesFolder)
+TMoveOutcome SendToDoublesFolder(const std::string& file, const std::optional<TFileIdentity>& identity,
+                                 const std::string& doublesFolder)
 {
     // No doubles folder named: "\" + name would put the file into the root of the current drive.
     if (doublesFolder.empty())
@@ -92,10 +145,25 @@ TMoveOutcome MoveToDoublesFolder(const std::string& file, const std::string& dou
     if (FileExists(target)) {
         if (SameFile(file, target))
             return TMoveOutcome::DoubleStays;
-        return DeleteIfSameContent(file, target) ? TMoveOutcome::DoubleDeleted : TMoveOutcome::DoubleStays;
+        return DeleteDouble(file, identity, target);
     }
-    const TMoveOutcome outcome = CopyAndDelete(file, target, TMoveOutcome::ToDoublesFolder);
+    const TMoveOutcome outcome = CopyAndDelete(file, identity, target, TMoveOutcome::ToDoublesFolder);
     return outcome == TMoveOutcome::NotCopied ? TMoveOutcome::DoubleStays : outcome;
+}
+} // namespace
+
+TMoveTestHooks MoveTestHooks;
+
+TMoveOutcome MoveToDoublesFolder(const std::string& file, const std::string& doublesFolder)
+{
+    const TSpelledFile found = FindAsSpelled(file);
+    return found.Exists ? SendToDoublesFolder(file, found.Identity, doublesFolder) : TMoveOutcome::NoFile;
+}
+
+bool DeleteListedFile(const std::string& file)
+{
+    const TSpelledFile found = FindAsSpelled(file);
+    return found.Identity && DeleteAndConfirm(file, *found.Identity);
 }
 
 TPlanMove::TPlanMove(std::vector<TPlanRow> rows) : FRows(std::move(rows))
@@ -127,18 +195,19 @@ TMoveOutcome TPlanMove::MoveRow(std::size_t row, const TMoveRules& rules)
     // The no-match row names neither a file nor a folder.
     if (plan.Folder.empty())
         return TMoveOutcome::NoFolder;
-    if (file.empty() || !FileExists(file))
+    const TSpelledFile found = FindAsSpelled(file);
+    if (!found.Exists)
         return TMoveOutcome::NoFile;
+    // Every action below goes to this file, whatever its name leads to by then.
+    const std::optional<TFileIdentity>& identity = found.Identity;
     const auto settled = FSettled.find(file);
     if (settled != FSettled.end())
         return settled->second;
-    // Every action below goes to this file, whatever its name leads to by then.
-    const std::optional<TFileIdentity> identity = IdentityOf(file);
     const auto removed = FRemoved.find(file);
     if (removed != FRemoved.end() && identity && *identity != removed->second)
         return TMoveOutcome::NoFile; // gone at an earlier row; its name now leads to another file
     const TMoveOutcome outcome = MoveFileOfRow(plan, identity, rules);
-    if (outcome == TMoveOutcome::SourceKept)
+    if (outcome == TMoveOutcome::SourceKept || outcome == TMoveOutcome::SourceAndCopyKept)
         FSettled[file] = outcome;
     const bool gone = outcome == TMoveOutcome::SmallDeleted || outcome == TMoveOutcome::Moved ||
                       outcome == TMoveOutcome::ToDoublesFolder || outcome == TMoveOutcome::DoubleDeleted;
@@ -153,12 +222,12 @@ TMoveOutcome TPlanMove::MoveFileOfRow(const TPlanRow& plan, const std::optional<
     const std::string& file = plan.File;
     if (rules.DeleteSmallFiles) {
         // A size that cannot be taken (in use, unreadable) is no reason to delete: the file stays.
-        const auto size = ReadFileSize(AnsiToWide(file));
+        const auto size = identity ? ReadIdentifiedFileSize(file, *identity) : ReadFileSize(AnsiToWide(file));
         if (!size)
             return rules.SmallFileLimit > 0 ? TMoveOutcome::SmallKept : TMoveOutcome::InUse;
         if (*size < rules.SmallFileLimit)
-            return identity && DeleteIdentifiedFile(file, *identity) ? TMoveOutcome::SmallDeleted
-                                                                     : TMoveOutcome::SmallKept;
+            return identity && DeleteAndConfirm(file, *identity) ? TMoveOutcome::SmallDeleted
+                                                                 : TMoveOutcome::SmallKept;
     }
     if (IsFileInUse(AnsiToWide(file)))
         return TMoveOutcome::InUse;
@@ -170,12 +239,12 @@ TMoveOutcome TPlanMove::MoveFileOfRow(const TPlanRow& plan, const std::optional<
 
     const std::string target = PathIn(plan.Folder, file);
     if (!FileExists(target))
-        return CopyAndDelete(file, target, TMoveOutcome::Moved);
+        return CopyAndDelete(file, identity, target, TMoveOutcome::Moved);
     if (rules.MoveDoubles)
-        return MoveToDoublesFolder(file, rules.DoublesFolder);
+        return SendToDoublesFolder(file, identity, rules.DoublesFolder);
     // Only a true double goes: a same-named file with other bytes is another song.
     if (rules.RemoveDoubles)
-        return DeleteIfSameContent(file, target) ? TMoveOutcome::DoubleDeleted : TMoveOutcome::DoubleStays;
+        return DeleteDouble(file, identity, target);
     return TMoveOutcome::DoubleStays;
 }
 

@@ -29,21 +29,27 @@ struct TMoveRules {
 };
 
 // What became of a file at one plan row. After NoFolder, NotCopied and DoubleStays the file is
-// where it was and its next row has its turn; after InItsFolder and SourceKept it stays for all
-// its rows.
+// where it was and its next row has its turn; after InItsFolder, SourceKept and SourceAndCopyKept
+// it stays for all its rows. A file counts as deleted once its name no longer leads to it, or its
+// deletion waits only for another program to let go of it: a deletion that the system accepts and
+// does not carry out (Wine on a read-only mount) leaves the file where it was, and the row says so.
 enum class TMoveOutcome {
-    NoFile,          // no file under the row's path: moved or deleted at an earlier row, or gone meanwhile
-    SmallDeleted,    // below the small-file limit, deleted
-    SmallKept,       // below the limit (or of a size that cannot be taken) but not deletable: stays
-    InUse,           // held open by another program: stays
-    InItsFolder,     // the file lies in one of its planned folders already: stays there
-    NoFolder,        // the row's folder does not exist (or the row names none)
-    Moved,           // copied into the row's folder, source deleted
-    NotCopied,       // the copy was refused (a path too long, a target made meanwhile)
-    SourceKept,      // copied, but the source could not be deleted: the copy was removed again
-    ToDoublesFolder, // a double, moved to the doubles folder
-    DoubleDeleted,   // a double with the same bytes as the file it doubles, deleted
-    DoubleStays,     // a double that the settings leave in place, or whose bytes differ
+    NoFile,            // no file under the row's path as the row spells it: moved or deleted at an earlier
+                       // row, or gone meanwhile (a file whose name differs in case alone is another file)
+    SmallDeleted,      // below the small-file limit, deleted
+    SmallKept,         // below the limit (or of a size that cannot be taken) but not deleted: stays
+    InUse,             // held open by another program: stays
+    InItsFolder,       // the file lies in one of its planned folders already: stays there
+    NoFolder,          // the row's folder does not exist (or the row names none)
+    Moved,             // copied into the row's folder, source deleted
+    NotCopied,         // the copy was refused (a path too long, a target made meanwhile)
+    SourceKept,        // copied, but the source could not be deleted or was written to meanwhile: it
+                       // stays with its bytes, and the copy was removed again
+    ToDoublesFolder,   // a double, moved to the doubles folder
+    DoubleDeleted,     // a double with the same bytes as the file it doubles, deleted
+    DoubleStays,       // a double that the settings leave in place, whose bytes differ, or not deleted
+    SourceAndCopyKept, // as SourceKept, but the copy could not be removed either: the file is in both
+                       // places (the next move finds its copy a double of it)
 };
 
 // One row of the plan: the source file's full path and the planned folder's full path.
@@ -67,6 +73,8 @@ class TPlanMove
 
   private:
     bool LiesInAPlannedFolder(const std::string& file);
+    // The row's file is known by its identity from the start of its row on; without one (it cannot
+    // be opened to tell) by its name alone.
     TMoveOutcome MoveFileOfRow(const TPlanRow& plan, const std::optional<TFileIdentity>& identity,
                                const TMoveRules& rules);
 
@@ -93,8 +101,13 @@ extern TMoveTestHooks MoveTestHooks;
 // Sends a file to the doubles folder: copied there and deleted where it was. A file of that name
 // in the doubles folder is never replaced: when it holds the same bytes the file is deleted
 // (DoubleDeleted), otherwise the file stays (DoubleStays); it also stays without a doubles folder
-// named. A doubles folder that does not exist raises as the copy routine does.
+// named. A doubles folder that does not exist raises as the copy routine does. Nothing is done when
+// no file is there as the path spells it (NoFile).
 TMoveOutcome MoveToDoublesFolder(const std::string& file, const std::string& doublesFolder);
+
+// "Delete" of the source list: deletes the file that is there as the path spells it, and no other
+// one. True when it is gone (a read-only file is not deleted).
+bool DeleteListedFile(const std::string& file);
 
 // "Create": makes the folder root\name for each name, in order, and skips a name whose folder
 // exists. An empty root, like a root that names no folder, makes nothing and raises EInOutError

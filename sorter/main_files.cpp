@@ -284,6 +284,7 @@ std::int64_t GetFileSizeOf(const std::wstring& FileName)
 }
 
 TCopyTestHooks CopyTestHooks;
+TDeletionTestHooks DeletionTestHooks;
 
 namespace
 {
@@ -381,7 +382,8 @@ class TTemporaryFile
 };
 } // namespace
 
-bool CopyFileStream(const std::wstring& Source, const std::wstring& Target, TCopiedFiles* copied)
+bool CopyFileStream(const std::wstring& Source, const std::wstring& Target, TCopiedFiles* copied,
+                    const TFileIdentity* onlyFile)
 {
     if (Source.size() >= 255 || Target.size() >= 255)
         return false;
@@ -394,10 +396,10 @@ bool CopyFileStream(const std::wstring& Source, const std::wstring& Target, TCop
     // Others may read the source meanwhile but not change it.
     TFileStream input(source, fmOpenRead | fmShareDenyWrite);
     TCopiedFiles identities;
-    if (copied) {
+    if (copied || onlyFile) {
         // A source that cannot tell what it is could not be deleted safely afterwards.
         const auto read = IdentityOfHandle(input.Handle());
-        if (!read)
+        if (!read || (onlyFile && !read->IsSameFileAs(*onlyFile)))
             return false;
         identities.Source = *read;
     }
@@ -414,15 +416,21 @@ bool CopyFileStream(const std::wstring& Source, const std::wstring& Target, TCop
         // power cut soon after the move could leave neither.
         output.Flush();
     }
+    if (copied) {
+        // Taken once the copy is closed, when the system has given it its last write time for good,
+        // and under the temporary name, which no other file has: a copy that cannot tell what it is
+        // could not be removed again for certain, so it is never named.
+        const auto made = CopyTestHooks.CopyIdentityUnknown ? std::nullopt : IdentityOf(temporary.Path());
+        if (!made)
+            return false;
+        identities.Copy = *made;
+    }
     if (CopyTestHooks.BeforeRename)
         CopyTestHooks.BeforeRename();
     if (!temporary.RenameTo(target))
         return false;
-    // Taken once the copy is closed, when the system has given it its last write time for good.
-    if (copied) {
-        identities.Copy = IdentityOf(target).value_or(TFileIdentity());
+    if (copied)
         *copied = identities;
-    }
     return true;
 }
 
@@ -471,6 +479,8 @@ bool SameBytes(HANDLE a, HANDLE b)
 
 bool MarkForDeletion(HANDLE handle)
 {
+    if (DeletionTestHooks.AcceptWithoutDeleting)
+        return true;
     FILE_DISPOSITION_INFO disposition;
     disposition.DeleteFile = TRUE;
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
@@ -487,13 +497,18 @@ std::optional<TFileIdentity> IdentityOf(const std::string& path)
 
 TNameLeadsTo WhereNameLeads(const std::string& path, const TFileIdentity& file)
 {
+    const auto measured = [&](const TFileIdentity& found, TNameLeadsTo same) {
+        if (!found.IsSameFileAs(file))
+            return TNameLeadsTo::AnotherFile;
+        return found == file ? same : TNameLeadsTo::TheFileChanged;
+    };
     {
         // No sharing: this open succeeds only while no other program holds the file.
         ScopedHandle alone(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (alone.Valid()) {
             const auto found = IdentityOfHandle(alone.Get());
-            return found && *found == file ? TNameLeadsTo::TheFile : TNameLeadsTo::AnotherFile;
+            return found ? measured(*found, TNameLeadsTo::TheFile) : TNameLeadsTo::AnotherFile;
         }
     }
     ScopedHandle shared(OpenForIdentity(path, 0));
@@ -505,7 +520,26 @@ TNameLeadsTo WhereNameLeads(const std::string& path, const TFileIdentity& file)
     const auto found = IdentityOfHandle(shared.Get());
     if (!found)
         return TNameLeadsTo::Unknown;
-    return *found == file ? TNameLeadsTo::TheFileInUse : TNameLeadsTo::AnotherFile;
+    return measured(*found, TNameLeadsTo::TheFileInUse);
+}
+
+bool FileExistsAsSpelled(const std::string& path)
+{
+    // As FileExists: these would be taken for wildcards.
+    const std::string name = ExtractFileName(path);
+    if (name.empty() || path.find_first_of("*?") != std::string::npos)
+        return false;
+    // The search reports each entry as its folder spells it; where no entry is spelled exactly so,
+    // the system reports the ones that the name matches case-blind.
+    FolderSearch search(path);
+    if (!search.Found())
+        return false;
+    do {
+        const WIN32_FIND_DATAA& entry = search.Entry();
+        if (name == entry.cFileName)
+            return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    } while (search.Next());
+    return false;
 }
 
 bool DeleteIdentifiedFile(const std::string& path, const TFileIdentity& file)
@@ -513,6 +547,18 @@ bool DeleteIdentifiedFile(const std::string& path, const TFileIdentity& file)
     TIdentifiedHandle handle(path, file, DELETE | FILE_READ_ATTRIBUTES);
     // The file goes when the handle closes, or once the last program holding it lets go.
     return handle.IsTheFile() && MarkForDeletion(handle.Get());
+}
+
+std::optional<std::int64_t> ReadIdentifiedFileSize(const std::string& path, const TFileIdentity& file)
+{
+    if (FileInUse(path))
+        return std::nullopt;
+    // As ReadFileSize: the outcome of the attribute change shows in what follows.
+    SetIdentifiedFileAttributes(path, file, FILE_ATTRIBUTE_ARCHIVE);
+    TIdentifiedHandle handle(path, file, FILE_READ_ATTRIBUTES);
+    if (!handle.IsTheFile())
+        return std::nullopt;
+    return static_cast<std::int64_t>(file.Size);
 }
 
 std::optional<std::uint32_t> IdentifiedFileAttributes(const std::string& path, const TFileIdentity& file)
@@ -541,7 +587,8 @@ bool SameFile(const std::string& a, const std::string& b)
     return identityA && identityB && *identityA == *identityB;
 }
 
-bool DeleteIfSameContent(const std::string& file, const std::string& other)
+std::optional<TFileIdentity> DeleteIfSameContent(const std::string& file, const std::string& other,
+                                                 const TFileIdentity* onlyFile)
 {
     // Others may go on reading the file, but neither change it nor delete or rename it.
     ScopedHandle doomed(CreateFileA(file.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
@@ -549,11 +596,14 @@ bool DeleteIfSameContent(const std::string& file, const std::string& other)
     ScopedHandle kept(CreateFileA(other.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!doomed.Valid() || !kept.Valid())
-        return false;
+        return std::nullopt;
     const auto doomedIdentity = IdentityOfHandle(doomed.Get());
     const auto keptIdentity = IdentityOfHandle(kept.Get());
     // One file under two names is no double: deleting it would leave nothing.
-    if (!doomedIdentity || !keptIdentity || *doomedIdentity == *keptIdentity)
-        return false;
-    return SameBytes(doomed.Get(), kept.Get()) && MarkForDeletion(doomed.Get());
+    if (!doomedIdentity || !keptIdentity || doomedIdentity->IsSameFileAs(*keptIdentity) ||
+        (onlyFile && !doomedIdentity->IsSameFileAs(*onlyFile)))
+        return std::nullopt;
+    if (!SameBytes(doomed.Get(), kept.Get()) || !MarkForDeletion(doomed.Get()))
+        return std::nullopt;
+    return doomedIdentity;
 }

@@ -65,10 +65,15 @@ struct TFileIdentity {
     std::uint32_t IndexLow = 0;
     std::uint64_t Size = 0;
     std::uint64_t LastWrite = 0;
+    // One file, whatever became of its bytes since.
+    bool IsSameFileAs(const TFileIdentity& other) const
+    {
+        return Volume == other.Volume && IndexHigh == other.IndexHigh && IndexLow == other.IndexLow;
+    }
+    // One file with the same bytes: neither written to nor given its index anew since.
     bool operator==(const TFileIdentity& other) const
     {
-        return Volume == other.Volume && IndexHigh == other.IndexHigh && IndexLow == other.IndexLow &&
-               Size == other.Size && LastWrite == other.LastWrite;
+        return IsSameFileAs(other) && Size == other.Size && LastWrite == other.LastWrite;
     }
     bool operator!=(const TFileIdentity& other) const { return !(*this == other); }
 };
@@ -76,13 +81,20 @@ struct TFileIdentity {
 // The identity of the file or folder that path names now; nothing when nothing there opens.
 std::optional<TFileIdentity> IdentityOf(const std::string& path);
 
+// Whether a file (not a folder) is there under the name path gives it, spelled exactly so: false
+// where the name leads, case-blind, only to a file spelled otherwise, as it does in a folder that
+// tells letter cases apart once the file itself is gone.
+bool FileExistsAsSpelled(const std::string& path);
+
 // What a name leads to now, measured against a file known by its identity.
 enum class TNameLeadsTo {
-    Nothing,      // no file of that name
-    AnotherFile,  // a file, but not the one known
-    TheFile,      // the file known, and no other program holds it open
-    TheFileInUse, // the file known, held open by another program
-    Unknown,      // something of that name that cannot be opened at all (its deletion may be pending)
+    Nothing,        // no file of that name
+    AnotherFile,    // a file, but not the one known
+    TheFile,        // the file known, and no other program holds it open
+    TheFileInUse,   // the file known, held open by another program
+    TheFileChanged, // the file known by its volume and index, with other bytes: written to since, or,
+                    // once it was deleted, a new file that the system gave its index
+    Unknown,        // something of that name that cannot be opened at all (its deletion may be pending)
 };
 TNameLeadsTo WhereNameLeads(const std::string& path, const TFileIdentity& file);
 
@@ -90,6 +102,9 @@ TNameLeadsTo WhereNameLeads(const std::string& path, const TFileIdentity& file);
 // leads elsewhere meanwhile costs no other file anything. True when the system accepted the
 // deletion (it is done once no other program holds the file). A read-only file is not deleted.
 bool DeleteIdentifiedFile(const std::string& path, const TFileIdentity& file);
+// ReadFileSize of the file that path names when it is `file`: its attributes go to archive alone
+// only there, and nothing is measured or changed when the name leads to another file.
+std::optional<std::int64_t> ReadIdentifiedFileSize(const std::string& path, const TFileIdentity& file);
 // The attributes of the file that path names when it is `file`; nothing otherwise.
 std::optional<std::uint32_t> IdentifiedFileAttributes(const std::string& path, const TFileIdentity& file);
 // Gives the file that path names these attributes when it is `file`. True when they were set.
@@ -104,12 +119,16 @@ bool SetIdentifiedFileAttributes(const std::string& path, const TFileIdentity& f
 // use, Target is empty or a file or folder of that name exists. Open, create, copy and flush
 // failures raise the stream's exceptions (EFOpenError, EFCreateError, EReadError, EWriteError)
 // after the temporary file is removed. When it returns true and copied is given, copied tells
-// which file was read and which one was made, so the caller can act on them and on nothing else.
+// which file was read and which one was made, so the caller can act on them and on nothing else;
+// the copy's identity is taken before it has its name, and a copy that cannot tell it is removed
+// and never named (false). With onlyFile given, Source is copied only when it opens to that file
+// (false otherwise), whatever became of its bytes since.
 struct TCopiedFiles {
     TFileIdentity Source;
     TFileIdentity Copy;
 };
-bool CopyFileStream(const std::wstring& Source, const std::wstring& Target, TCopiedFiles* copied = nullptr);
+bool CopyFileStream(const std::wstring& Source, const std::wstring& Target, TCopiedFiles* copied = nullptr,
+                    const TFileIdentity* onlyFile = nullptr);
 
 // Ways for tests to make the copy fail where real disks do.
 struct TCopyTestHooks {
@@ -117,6 +136,8 @@ struct TCopyTestHooks {
     std::int64_t TargetCapacity = -1;
     // Runs when the temporary file is complete, right before it takes the target's name.
     std::function<void()> BeforeRename;
+    // The complete temporary file cannot be opened to tell what it is.
+    bool CopyIdentityUnknown = false;
 };
 extern TCopyTestHooks CopyTestHooks;
 
@@ -124,6 +145,17 @@ extern TCopyTestHooks CopyTestHooks;
 bool SameFile(const std::string& a, const std::string& b);
 // Deletes file when it holds the same bytes as other, which is another file: the bytes compared
 // and the file deleted are one, through one handle that lets no other program change the file
-// meanwhile. True when the system accepted the deletion; false when the bytes differ, either file
-// cannot be read, both names lead to one file, or the deletion was refused (a read-only file).
-bool DeleteIfSameContent(const std::string& file, const std::string& other);
+// meanwhile. With onlyFile given, file is deleted only when its name leads to that file. The
+// identity of the file whose deletion the system accepted; nothing when the bytes differ, either
+// file cannot be read, both names lead to one file, file is not onlyFile, or the deletion was
+// refused (a read-only file).
+std::optional<TFileIdentity> DeleteIfSameContent(const std::string& file, const std::string& other,
+                                                 const TFileIdentity* onlyFile = nullptr);
+
+// Ways for tests to make a deletion behave as some file systems do.
+struct TDeletionTestHooks {
+    // The system accepts every deletion asked through a handle and carries none out, as Wine does on
+    // a read-only mount.
+    bool AcceptWithoutDeleting = false;
+};
+extern TDeletionTestHooks DeletionTestHooks;

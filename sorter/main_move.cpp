@@ -94,7 +94,7 @@ void TfrmMain::SourcePopupMenuPopup(TObject*)
         return;
     }
     Verplaatsennaardubbelebestanden->SetEnabled(DirectoryExists(WideToAnsi(DoubleDir)));
-    Verwijderen->SetEnabled(FileExists(ListSource->Item(index).Caption));
+    Verwijderen->SetEnabled(FileExistsAsSpelled(ListSource->Item(index).Caption));
 }
 
 void TfrmMain::VerplaatsennaardubbelebestandenClick(TObject*)
@@ -111,7 +111,7 @@ void TfrmMain::VerwijderenClick(TObject*)
     const int index = ListSource->ItemIndex();
     if (index < 0 || SortBusy)
         return;
-    DeleteFileA(ListSource->Item(index).Caption.c_str());
+    DeleteListedFile(ListSource->Item(index).Caption);
     Refresh();
 }
 

@@ -47,6 +47,8 @@ TEST(CasePair, EachSongEndsInOnePlaceWithItsBytes)
         bool upperHeld;      // a player holds Song.mp3, sharing its deletion, while the move runs
         std::vector<O> outcomes;
         Names maraHolds, amraHolds, doublesHolds, sourceHolds;
+        bool upperGoneFirst = false;   // Song.mp3 is deleted after the plan, before its rows
+        bool deleteSmallFiles = false; // files below 1 MB are deleted instead of moved
     };
     const Case cases[] = {
         {"both planned",
@@ -99,6 +101,53 @@ TEST(CasePair, EachSongEndsInOnePlaceWithItsBytes)
          {},
          {},
          {"song.mp3"}},
+        // Its name now leads to the other file alone, which no row planned: nothing happens to it.
+        {"the planned one deleted before its rows",
+         false,
+         false,
+         false,
+         false,
+         {O::NoFile, O::NoFile},
+         {},
+         {},
+         {},
+         {"song.mp3"},
+         true},
+        {"the planned one deleted before its rows, the other one read-only",
+         false,
+         true,
+         false,
+         false,
+         {O::NoFile, O::NoFile},
+         {},
+         {},
+         {},
+         {"song.mp3"},
+         true},
+        {"the planned one deleted before its rows, small files deleted",
+         false,
+         false,
+         false,
+         false,
+         {O::NoFile, O::NoFile},
+         {},
+         {},
+         {},
+         {"song.mp3"},
+         true,
+         true},
+        {"the planned one deleted before its rows, small files deleted, the other one read-only",
+         false,
+         true,
+         false,
+         false,
+         {O::NoFile, O::NoFile},
+         {},
+         {},
+         {},
+         {"song.mp3"},
+         true,
+         true},
     };
     int pair = 0;
     for (const Case& c : cases) {
@@ -126,6 +175,10 @@ TEST(CasePair, EachSongEndsInOnePlaceWithItsBytes)
             };
         }
 
+        if (c.upperGoneFirst) {
+            ASSERT_TRUE(DeleteFileA(in("Song.mp3").c_str()));
+            ASSERT_EQ(TempDir::Entries(root), (Names{"Doubles", "Music", "song.mp3"}));
+        }
         std::vector<TPlanRow> rows = {{in("Song.mp3"), in("Music\\Mara")},
                                       {in("Song.mp3"), in("Music\\Amra")}};
         if (c.lowerPlanned) {
@@ -133,6 +186,8 @@ TEST(CasePair, EachSongEndsInOnePlaceWithItsBytes)
             rows.push_back({in("song.mp3"), in("Music\\Mara")});
         }
         TMoveRules rules;
+        rules.DeleteSmallFiles = c.deleteSmallFiles;
+        rules.SmallFileLimit = 1 << 20;
         rules.MoveDoubles = c.upperIsADouble;
         rules.DoublesFolder = in("Doubles");
         TPlanMove move(rows);
@@ -167,6 +222,64 @@ TEST(CasePair, EachSongEndsInOnePlaceWithItsBytes)
             EXPECT_EQ(GetFileAttributesA(in("song.mp3").c_str()) & FILE_ATTRIBUTE_READONLY,
                       c.lowerReadOnly ? DWORD(FILE_ATTRIBUTE_READONLY) : 0u);
         }
+    }
+}
+
+// The source list's menu and the test that enables its "Delete" take a file as its row spells it:
+// where that file is gone, the other one is neither moved nor deleted in its place.
+TEST(CasePair, TheSourceMenuActsOnlyOnTheFileAsSpelled)
+{
+    const char* pairs = std::getenv("KADRELLE_CASE_PAIRS");
+    ASSERT_NE(pairs, nullptr) << "runs through run-with-case-pairs.sh";
+    const std::string upperSong = TaggedMp3("Mara", "Harbour", 150000);
+    const std::string lowerSong = TaggedMp3("Amra", "Lanterns", 130000);
+    struct Case {
+        const char* what;
+        bool upperGoneFirst;
+        bool lowerReadOnly;
+        bool deleteNotMove; // "Delete" rather than "Move file to double folder"
+        bool upperExists;   // as spelled, before the menu acts
+        O outcome;          // of the move to the doubles folder
+        bool deleted;       // of "Delete"
+    };
+    const Case cases[] = {
+        {"both there, to the doubles folder", false, false, false, true, O::ToDoublesFolder, false},
+        {"both there, deleted", false, true, true, true, O::NoFile, true},
+        {"gone, to the doubles folder", true, false, false, false, O::NoFile, false},
+        {"gone, to the doubles folder, the other one read-only", true, true, false, false, O::NoFile, false},
+        {"gone, deleted", true, false, true, false, O::NoFile, false},
+    };
+    int pair = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = std::string(pairs) + "\\pair" + std::to_string(++pair);
+        const auto in = [&](const std::string& path) { return root + "\\" + path; };
+        ASSERT_TRUE(CreateDirectoryA(in("Doubles").c_str(), nullptr));
+        TempDir::WriteFile(in("Song.mp3"), upperSong);
+        TempDir::WriteFile(in("song.mp3"), lowerSong);
+        if (c.lowerReadOnly) {
+            ASSERT_TRUE(SetFileAttributesA(in("song.mp3").c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        if (c.upperGoneFirst) {
+            ASSERT_TRUE(DeleteFileA(in("Song.mp3").c_str()));
+        }
+        EXPECT_EQ(FileExistsAsSpelled(in("Song.mp3")), c.upperExists);
+        EXPECT_TRUE(FileExistsAsSpelled(in("song.mp3")));
+        if (c.deleteNotMove) {
+            EXPECT_EQ(DeleteListedFile(in("Song.mp3")), c.deleted);
+        } else {
+            EXPECT_EQ(MoveToDoublesFolder(in("Song.mp3"), in("Doubles")), c.outcome);
+        }
+
+        EXPECT_EQ(TempDir::Entries(root), (Names{"Doubles", "song.mp3"}));
+        EXPECT_EQ(TempDir::Entries(in("Doubles")),
+                  c.outcome == O::ToDoublesFolder ? Names{"Song.mp3"} : Names{});
+        if (c.outcome == O::ToDoublesFolder) {
+            EXPECT_TRUE(TempDir::ReadFile(in("Doubles\\Song.mp3")) == upperSong);
+        }
+        EXPECT_TRUE(TempDir::ReadFile(in("song.mp3")) == lowerSong) << "the other song keeps its bytes";
+        EXPECT_EQ(GetFileAttributesA(in("song.mp3").c_str()) & FILE_ATTRIBUTE_READONLY,
+                  c.lowerReadOnly ? DWORD(FILE_ATTRIBUTE_READONLY) : 0u);
     }
 }
 } // namespace

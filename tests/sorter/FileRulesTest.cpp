@@ -22,9 +22,10 @@
 // Readable outcomes in failure messages.
 void PrintTo(TMoveOutcome outcome, std::ostream* out)
 {
-    static const char* const names[] = {"NoFile",      "SmallDeleted",    "SmallKept",     "InUse",
-                                        "InItsFolder", "NoFolder",        "Moved",         "NotCopied",
-                                        "SourceKept",  "ToDoublesFolder", "DoubleDeleted", "DoubleStays"};
+    static const char* const names[] = {"NoFile",           "SmallDeleted",    "SmallKept",     "InUse",
+                                        "InItsFolder",      "NoFolder",        "Moved",         "NotCopied",
+                                        "SourceKept",       "ToDoublesFolder", "DoubleDeleted", "DoubleStays",
+                                        "SourceAndCopyKept"};
     *out << names[static_cast<int>(outcome)];
 }
 
@@ -46,6 +47,7 @@ class FileRulesTest : public ::testing::Test
     {
         CopyTestHooks = {};
         MoveTestHooks = {};
+        DeletionTestHooks = {};
     }
 
     std::string Src(const std::string& name = "song.mp3") const { return Root / "Source" + "\\" + name; }
@@ -201,7 +203,23 @@ TEST_F(FileRulesTest, FaultsAndChangesMeanwhileLoseNothing)
         const char* songEndsIn;              // "Source", "Mara" or "Amra"
         const char* maraHolds;               // what else Music\Mara\song.mp3 holds afterwards, or nullptr
         const char* sourceName = "song.mp3"; // the song's name in Source afterwards
+        bool copyStaysInMara = false;        // the song is in Mara too (besides Source)
+        const std::string* writtenMeanwhile = nullptr; // what another program wrote into the source
     };
+    // Another program writes to the source between its copy and its deletion, which the move then
+    // asks of the file as it was copied.
+    const auto writtenBeforeDeletion = [](const std::string& bytes) {
+        return [bytes] {
+            MoveTestHooks.DeleteSource = [bytes](const std::string& path) {
+                const auto copied = IdentityOf(path);
+                TempDir::WriteFile(path, bytes);
+                return copied && DeleteIdentifiedFile(path, *copied);
+            };
+        };
+    };
+    const std::string grown = Song + "a tag grown by a tagger";
+    std::string rewrittenInPlace = Song;
+    rewrittenInPlace[rewrittenInPlace.size() / 2] ^= 0x55;
     const Case cases[] = {
         {"nothing happens", nullptr, nullptr, {O::Moved, O::NoFile}, "Mara", nullptr},
         {"read-only source",
@@ -272,6 +290,48 @@ TEST_F(FileRulesTest, FaultsAndChangesMeanwhileLoseNothing)
          {O::NotCopied, O::Moved},
          "Amra",
          "another program's file"},
+        // The source that stays is the changed one; the copy of its earlier bytes goes.
+        {"written to after it is copied",
+         writtenBeforeDeletion(grown),
+         nullptr,
+         {O::SourceKept, O::SourceKept},
+         "Source",
+         nullptr,
+         "song.mp3",
+         false,
+         &grown},
+        {"rewritten in place after it is copied",
+         writtenBeforeDeletion(rewrittenInPlace),
+         nullptr,
+         {O::SourceKept, O::SourceKept},
+         "Source",
+         nullptr,
+         "song.mp3",
+         false,
+         &rewrittenInPlace},
+        // A program that opens the new copy at once without sharing its deletion (a virus scanner, an
+        // indexer) while the source cannot go: the file is in both places, and the row says so.
+        {"locked while it is copied, its copy held too",
+         [&] {
+             MoveTestHooks.DeleteSource = [&](const std::string&) {
+                 if (!holder)
+                     holder = std::make_unique<HeldFile>(Music("Mara\\song.mp3"));
+                 return false;
+             };
+         },
+         nullptr,
+         {O::SourceAndCopyKept, O::SourceAndCopyKept},
+         "Source",
+         nullptr,
+         "song.mp3",
+         true},
+        // A copy that cannot tell what it is could not be removed for certain: it is not made.
+        {"its copy cannot tell what it is",
+         [&] { CopyTestHooks.CopyIdentityUnknown = true; },
+         nullptr,
+         {O::NotCopied, O::NotCopied},
+         "Source",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,7 +340,8 @@ TEST_F(FileRulesTest, FaultsAndChangesMeanwhileLoseNothing)
         const std::vector<TPlanRow> plan = {{Src(), Music("Mara")}, {Src(), Music("Amra")}};
         if (c.before)
             c.before();
-        CopyTestHooks.BeforeRename = c.beforeName;
+        if (c.beforeName)
+            CopyTestHooks.BeforeRename = c.beforeName;
         EXPECT_EQ(MoveAll(plan), c.outcomes);
         CopyTestHooks = {};
         MoveTestHooks = {};
@@ -288,12 +349,16 @@ TEST_F(FileRulesTest, FaultsAndChangesMeanwhileLoseNothing)
 
         const std::string endsIn = c.songEndsIn;
         const std::string sourceName = c.sourceName;
-        EXPECT_EQ(Content(Src(sourceName)), endsIn == "Source" ? Song : "<missing>");
-        EXPECT_EQ(Content(Music("Mara\\song.mp3")), endsIn == "Mara" ? Song
-                                                    : c.maraHolds    ? c.maraHolds
-                                                                     : "<missing>");
+        const std::string song = c.writtenMeanwhile ? *c.writtenMeanwhile : Song;
+        EXPECT_TRUE(Content(Src(sourceName)) == (endsIn == "Source" ? song : "<missing>"));
+        EXPECT_EQ(Content(Music("Mara\\song.mp3")), endsIn == "Mara" || c.copyStaysInMara ? Song
+                                                    : c.maraHolds                         ? c.maraHolds
+                                                                                          : "<missing>");
         EXPECT_EQ(Content(Music("Amra\\song.mp3")), endsIn == "Amra" ? Song : "<missing>");
         EXPECT_EQ(TempDir::Entries(Root / "Doubles"), std::vector<std::string>{});
+        for (const char* folder : {"Mara", "Amra"})
+            for (const std::string& name : TempDir::Entries(Music(folder)))
+                EXPECT_EQ(name, "song.mp3") << "left in " << folder;
         for (const std::string& path : {Src(sourceName), Music("Mara\\song.mp3"), Music("Amra\\song.mp3")}) {
             SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileA(path.c_str());
@@ -408,6 +473,57 @@ TEST_F(FileRulesTest, AnotherFileAtTheNameOfAFileGoneIsLeftAlone)
             SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileA(path.c_str());
         }
+    }
+}
+
+// Deletions that the system accepts and does not carry out, as Wine does on a read-only mount: the
+// file stays where it was, and its row says so.
+TEST_F(FileRulesTest, ADeletionAcceptedAndNotCarriedOutLeavesTheFileAndSaysSo)
+{
+    using O = TMoveOutcome;
+    struct Case {
+        const char* what;
+        std::function<void()> setUp; // rules and what the folders hold besides the song
+        O outcome;
+    };
+    const Case cases[] = {
+        {"a small file",
+         [&] {
+             Rules.DeleteSmallFiles = true;
+             Rules.SmallFileLimit = 1 << 20;
+         },
+         O::SmallKept},
+        {"a double of the same bytes",
+         [&] {
+             TempDir::WriteFile(Music("Mara\\song.mp3"), Song);
+             Rules.RemoveDoubles = true;
+         },
+         O::DoubleStays},
+        {"a double whose bytes the doubles folder holds",
+         [&] {
+             TempDir::WriteFile(Music("Mara\\song.mp3"), "an earlier song");
+             TempDir::WriteFile(Doubles(), Song);
+             Rules.MoveDoubles = true;
+         },
+         O::DoubleStays},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rules = TMoveRules();
+        Rules.DoublesFolder = Root / "Doubles";
+        TempDir::WriteFile(Src(), Song);
+        c.setUp();
+        const std::string maraHeld = Content(Music("Mara\\song.mp3"));
+        const std::string doublesHeld = Content(Doubles());
+        DeletionTestHooks.AcceptWithoutDeleting = true;
+        EXPECT_EQ(TPlanMove(std::vector<TPlanRow>{{Src(), Music("Mara")}}).MoveRow(0, Rules), c.outcome);
+        DeletionTestHooks = {};
+
+        EXPECT_TRUE(Content(Src()) == Song);
+        EXPECT_TRUE(Content(Music("Mara\\song.mp3")) == maraHeld);
+        EXPECT_TRUE(Content(Doubles()) == doublesHeld);
+        for (const std::string& path : {Src(), Music("Mara\\song.mp3"), Doubles()})
+            DeleteFileA(path.c_str());
     }
 }
 

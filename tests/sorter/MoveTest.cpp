@@ -469,6 +469,37 @@ TEST_F(SourceMenuTest, MoveToDoublesAndDelete)
     EXPECT_EQ(frmMain->ListSource->Count(), 0);
 }
 
+// A selected file whose name changed since the list was made (its letter case alone, which a case-
+// blind lookup of the old name still finds) is not there as its row spells it: the menu offers no
+// "Delete", and neither item acts on the file.
+TEST_F(SourceMenuTest, AFileRenamedSinceTheListIsLeftAlone)
+{
+    // In two steps: Wine keeps a name's letter case through a rename to the same name.
+    const auto rename = [&](const std::string& from, const std::string& to) {
+        ASSERT_TRUE(MoveFileA(Src(from).c_str(), Src("renaming").c_str()));
+        ASSERT_TRUE(MoveFileA(Src("renaming").c_str(), Src(to).c_str()));
+    };
+    const std::string song = PutSource("song.mp3", "Mara");
+    for (const bool toDoubles : {true, false}) {
+        SCOPED_TRACE(toDoubles ? "Move file to double folder" : "Delete");
+        Select(Src("song.mp3"));
+        rename("song.mp3", "SONG.mp3");
+        ASSERT_EQ(TempDir::Entries(SourceDir()), std::vector<std::string>{"SONG.mp3"});
+        Popup();
+        EXPECT_TRUE(ToDoubles().Enabled);
+        EXPECT_FALSE(Delete().Enabled);
+        // The handlers themselves, as a shortcut key would reach them.
+        if (toDoubles)
+            frmMain->VerplaatsennaardubbelebestandenClick(&ToDoubles());
+        else
+            frmMain->VerwijderenClick(&Delete());
+        EXPECT_EQ(TempDir::Entries(SourceDir()), std::vector<std::string>{"SONG.mp3"});
+        EXPECT_EQ(Content(Src("SONG.mp3")), song);
+        EXPECT_EQ(TempDir::Entries(Root / "Doubles"), std::vector<std::string>{});
+        rename("SONG.mp3", "song.mp3");
+    }
+}
+
 TEST_F(SourceMenuTest, AnEarlierDoubleIsNotOverwritten)
 {
     const std::string song = PutSource("song.mp3", "Mara");
