@@ -59,6 +59,15 @@ class FileRulesTest : public ::testing::Test
         return TempDir::Exists(path) ? TempDir::ReadFile(path) : std::string("<missing>");
     }
 
+    // The song in Source, the rules as they start, and what a case adds to them.
+    void StartWith(const std::function<void()>& setUp)
+    {
+        Rules = TMoveRules();
+        Rules.DoublesFolder = Root / "Doubles";
+        TempDir::WriteFile(Src(), Song);
+        setUp();
+    }
+
     // Every row of the plan in order, with the rules as they stand.
     Outcomes MoveAll(const std::vector<TPlanRow>& rows)
     {
@@ -431,10 +440,7 @@ TEST_F(FileRulesTest, AnotherFileAtTheNameOfAFileGoneIsLeftAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rules = TMoveRules();
-        Rules.DoublesFolder = Root / "Doubles";
-        TempDir::WriteFile(Src(), Song);
-        c.setUp();
+        StartWith(c.setUp);
         const std::string maraHeld = Content(Music("Mara\\song.mp3"));
         const auto otherAppears = [&] {
             TempDir::WriteFile(Src(), other);
@@ -509,10 +515,7 @@ TEST_F(FileRulesTest, ADeletionAcceptedAndNotCarriedOutLeavesTheFileAndSaysSo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rules = TMoveRules();
-        Rules.DoublesFolder = Root / "Doubles";
-        TempDir::WriteFile(Src(), Song);
-        c.setUp();
+        StartWith(c.setUp);
         const std::string maraHeld = Content(Music("Mara\\song.mp3"));
         const std::string doublesHeld = Content(Doubles());
         DeletionTestHooks.AcceptWithoutDeleting = true;
