@@ -61,10 +61,9 @@ enum class TSourceDeletion { Deleted, KeptCopyRemoved, KeptWithCopy };
 // take it for its own double) unless the copy cannot go either. The source is known by what it
 // is, never by its name alone: once it is gone a case-blind lookup may find another file of a
 // like name there, which is neither taken for it nor touched.
-TSourceDeletion DeleteMovedSource(const std::string& source, const TCopiedFiles& copied,
-                                  const std::string& copy)
+TSourceDeletion DeleteMovedSource(const std::string& source, const TFileIdentity& file,
+                                  const std::string& copy, const TFileIdentity& copyIdentity)
 {
-    const TFileIdentity& file = copied.Source;
     bool reportedDeleted = DeleteSource(source, file);
     TNameLeadsTo now = WhereNameLeads(source, file);
     if (IsTheFile(now)) {
@@ -81,8 +80,8 @@ TSourceDeletion DeleteMovedSource(const std::string& source, const TCopiedFiles&
     // copy must stay, or the file would be lost then.
     if (IsGoneAfterDeletion(now, reportedDeleted))
         return TSourceDeletion::Deleted;
-    return DeleteAndConfirm(copy, copied.Copy) ? TSourceDeletion::KeptCopyRemoved
-                                               : TSourceDeletion::KeptWithCopy;
+    return DeleteAndConfirm(copy, copyIdentity) ? TSourceDeletion::KeptCopyRemoved
+                                                : TSourceDeletion::KeptWithCopy;
 }
 
 // Copies a file to target and deletes it where it was.
@@ -92,7 +91,11 @@ TMoveOutcome CopyAndDelete(const std::string& file, const std::optional<TFileIde
     TCopiedFiles copied;
     if (!CopyFileStream(AnsiToWide(file), AnsiToWide(target), &copied, identity ? &*identity : nullptr))
         return TMoveOutcome::NotCopied;
-    switch (DeleteMovedSource(file, copied, target)) {
+    // A copy that cannot tell what it is could not be removed again for certain: the source stays.
+    // Where it is gone at once (taken by another program), the file is only where it was.
+    if (!copied.Copy)
+        return FileExists(target) ? TMoveOutcome::SourceAndCopyKept : TMoveOutcome::NotCopied;
+    switch (DeleteMovedSource(file, copied.Source, target, *copied.Copy)) {
     case TSourceDeletion::Deleted:
         return done;
     case TSourceDeletion::KeptCopyRemoved:

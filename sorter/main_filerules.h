@@ -48,8 +48,9 @@ enum class TMoveOutcome {
     ToDoublesFolder,   // a double, moved to the doubles folder
     DoubleDeleted,     // a double with the same bytes as the file it doubles, deleted
     DoubleStays,       // a double that the settings leave in place, whose bytes differ, or not deleted
-    SourceAndCopyKept, // as SourceKept, but the copy could not be removed either: the file is in both
-                       // places (the next move finds its copy a double of it)
+    SourceAndCopyKept, // copied, and the source stays as for SourceKept, but so does the copy (it could
+                       // not be removed again, or not be known for certain): the file is in both
+                       // places, and the next move finds its copy a double of it
 };
 
 // One row of the plan: the source file's full path and the planned folder's full path.

@@ -416,21 +416,16 @@ bool CopyFileStream(const std::wstring& Source, const std::wstring& Target, TCop
         // power cut soon after the move could leave neither.
         output.Flush();
     }
-    if (copied) {
-        // Taken once the copy is closed, when the system has given it its last write time for good,
-        // and under the temporary name, which no other file has: a copy that cannot tell what it is
-        // could not be removed again for certain, so it is never named.
-        const auto made = CopyTestHooks.CopyIdentityUnknown ? std::nullopt : IdentityOf(temporary.Path());
-        if (!made)
-            return false;
-        identities.Copy = *made;
-    }
     if (CopyTestHooks.BeforeRename)
         CopyTestHooks.BeforeRename();
     if (!temporary.RenameTo(target))
         return false;
-    if (copied)
+    if (copied) {
+        // Taken once the copy is closed, when the system has given it its last write time for good,
+        // and under its name, since a rename may give a file another index (on FAT disks).
+        identities.Copy = CopyTestHooks.CopyIdentityUnknown ? std::nullopt : IdentityOf(target);
         *copied = identities;
+    }
     return true;
 }
 

@@ -119,13 +119,15 @@ bool SetIdentifiedFileAttributes(const std::string& path, const TFileIdentity& f
 // use, Target is empty or a file or folder of that name exists. Open, create, copy and flush
 // failures raise the stream's exceptions (EFOpenError, EFCreateError, EReadError, EWriteError)
 // after the temporary file is removed. When it returns true and copied is given, copied tells
-// which file was read and which one was made, so the caller can act on them and on nothing else;
-// the copy's identity is taken before it has its name, and a copy that cannot tell it is removed
-// and never named (false). With onlyFile given, Source is copied only when it opens to that file
-// (false otherwise), whatever became of its bytes since.
+// which file was read and which one was made, so the caller can act on them and on nothing else.
+// With onlyFile given, Source is copied only when it opens to that file (false otherwise),
+// whatever became of its bytes since.
 struct TCopiedFiles {
     TFileIdentity Source;
-    TFileIdentity Copy;
+    // Nothing when the copy, once named, cannot be opened to tell what it is (another program
+    // removed it at once, or holds it in a way that lets nobody in): it cannot be removed for
+    // certain either.
+    std::optional<TFileIdentity> Copy;
 };
 bool CopyFileStream(const std::wstring& Source, const std::wstring& Target, TCopiedFiles* copied = nullptr,
                     const TFileIdentity* onlyFile = nullptr);
@@ -136,7 +138,7 @@ struct TCopyTestHooks {
     std::int64_t TargetCapacity = -1;
     // Runs when the temporary file is complete, right before it takes the target's name.
     std::function<void()> BeforeRename;
-    // The complete temporary file cannot be opened to tell what it is.
+    // The copy, once named, cannot be opened to tell what it is.
     bool CopyIdentityUnknown = false;
 };
 extern TCopyTestHooks CopyTestHooks;

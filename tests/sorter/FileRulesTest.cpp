@@ -334,13 +334,15 @@ TEST_F(FileRulesTest, FaultsAndChangesMeanwhileLoseNothing)
          nullptr,
          "song.mp3",
          true},
-        // A copy that cannot tell what it is could not be removed for certain: it is not made.
+        // A copy that cannot tell what it is could not be removed for certain: the source stays.
         {"its copy cannot tell what it is",
          [&] { CopyTestHooks.CopyIdentityUnknown = true; },
          nullptr,
-         {O::NotCopied, O::NotCopied},
+         {O::SourceAndCopyKept, O::SourceAndCopyKept},
          "Source",
-         nullptr},
+         nullptr,
+         "song.mp3",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
