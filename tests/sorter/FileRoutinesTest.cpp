@@ -42,6 +42,26 @@ std::string PathOfLength(const TempDir& temp, size_t length)
 }
 } // namespace
 
+// A file is there as a path spells it only when its folder spells its name so; the system's own
+// lookup finds it by any letter case.
+TEST(FileExistsAsSpelled, OnlyTheNameAsTheFolderSpellsItCounts)
+{
+    TempDir temp;
+    TempDir::WriteFile(temp / "Song.mp3", "music");
+    ASSERT_TRUE(CreateDirectoryA((temp / "Folder.mp3").c_str(), nullptr));
+    const struct {
+        const char* name;
+        bool exists;
+    } cases[] = {
+        {"Song.mp3", true},    {"song.mp3", false}, {"SONG.MP3", false},
+        {"Folder.mp3", false}, {"Gone.mp3", false}, {"S?ng.mp3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FileExistsAsSpelled(temp / c.name), c.exists);
+    }
+}
+
 TEST(IsFileInUse, OnlyAnotherHandleOrNoReadAccessCounts)
 {
     TempDir temp;
