@@ -26,50 +26,75 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes)
 
 // A walk over the frame headers of a version 4 tag by their sizes alone, with the size fields
 // read one way: synchsafe or plain. An invalid ID is passed by its size like any other header, so
-// a walk ends only in zero padding, exactly at the tag's end or past it.
+// a walk ends only at zero bytes, exactly at the tag's end or at a frame that runs past it.
 struct TSizeWalk {
-    enum class TEnd { Running, Padding, AtEnd, Past };
+    // Zero bytes are taken for the padding until the other walk finds data after them: then they
+    // were zero bytes among the data of a frame.
+    enum class TEnd { Running, Padding, ZerosInData, AtEnd, Past };
     bool plain;
     std::int64_t at;
-    // Valid frame IDs passed.
+    // The frames that the reader would keep: valid IDs, up to the first invalid one, whose frames
+    // end inside the tag.
     int frames = 0;
+    // Every ID passed so far is valid.
+    bool whole = true;
     TEnd end = TEnd::Running;
 
     bool Running() const { return end == TEnd::Running; }
+    // Where a tag may end: exactly at its end, or in its padding.
+    bool EndsAsATag() const { return end == TEnd::AtEnd || end == TEnd::Padding; }
+    // Every ID valid, and ending as a tag may end.
+    bool Whole() const { return whole && EndsAsATag(); }
 
-    // One header further; only its ten bytes are looked at. A zero ID is where the padding begins,
-    // as the reader takes it. A walk that reaches the tag's end or passes it ends at once, so the
-    // other one needs no bytes to know that it is behind.
-    void Step(TStream& stream, std::int64_t tagEnd)
+    // One header further; only its ten bytes are looked at. A walk that reaches the tag's end or
+    // passes it ends at once, so the other one needs no bytes to know that it is behind. True when
+    // the bytes looked at are not all zero.
+    bool Step(TStream& stream, std::int64_t tagEnd)
     {
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(10, tagEnd - at));
         std::uint8_t head[10];
         if (!LookAheadAt(stream, at, head, count)) {
             end = TEnd::Past;
-            return;
+            return false;
         }
-        if (std::all_of(head, head + std::min(count, 4), [](std::uint8_t b) { return b == 0; })) {
+        // The padding begins with a whole header of zero bytes (or zero bytes up to the tag's end);
+        // four zero bytes among the data of a frame do not begin it.
+        if (std::all_of(head, head + count, [](std::uint8_t b) { return b == 0; })) {
             end = TEnd::Padding;
-            return;
+            return false;
         }
-        // A header that the tag does not hold whole: its frame runs past the tag's end.
+        // A header that the tag does not hold whole, or whose frame runs past the tag's end, is no
+        // frame.
         if (count < 10) {
             end = TEnd::Past;
-            return;
+            return true;
         }
-        if (IsValidFrameID(reinterpret_cast<const char*>(head)))
+        const std::int64_t next =
+            at + 10 + static_cast<std::int64_t>(plain ? BigEndian32(head + 4) : DecodeSyncSafe(head + 4, 4));
+        if (next > tagEnd) {
+            end = TEnd::Past;
+            return true;
+        }
+        if (!IsValidFrameID(reinterpret_cast<const char*>(head)))
+            whole = false;
+        else if (whole)
             ++frames;
-        at += 10 + static_cast<std::int64_t>(plain ? BigEndian32(head + 4) : DecodeSyncSafe(head + 4, 4));
-        if (at >= tagEnd)
-            end = at == tagEnd ? TEnd::AtEnd : TEnd::Past;
+        at = next;
+        if (at == tagEnd)
+            end = TEnd::AtEnd;
+        return true;
     }
 };
 
 // Whether the frame sizes of a version 4 tag, from the frame at `from` on, are plain integers (as
-// some taggers wrote them) rather than synchsafe ones. Both readings are walked: plain wins when
-// its walk passes more valid IDs, or as many while the synchsafe walk runs past the tag's end and
-// the plain one does not. The walks go on together, the one behind first, so the bytes are looked
-// at in ascending order, and stop once the outcome is certain (a walk's count only grows).
+// some taggers wrote them) rather than synchsafe ones, as the format has them. The synchsafe sizes
+// hold wherever their walk ends as a tag may end, even past an invalid ID (one damaged frame of a
+// synchsafe tag). Where their walk runs past the tag's end, the plain sizes hold if their walk is
+// whole. Otherwise, also where the plain walk finds data after the zero bytes that the synchsafe
+// one took for the padding, the reading whose walk keeps more frames holds; on a tie the synchsafe
+// one, unless its walk ran past the tag's end and the plain one did not. The walks go on together,
+// the one behind first, so the bytes are looked at in ascending order, and stop once the outcome
+// is certain (a count only grows).
 bool HasPlainFrameSizes(TStream& stream, std::int64_t from, std::int64_t tagEnd)
 {
     using TEnd = TSizeWalk::TEnd;
@@ -78,18 +103,30 @@ bool HasPlainFrameSizes(TStream& stream, std::int64_t from, std::int64_t tagEnd)
     TSizeWalk synchsafe{false, from};
     TSizeWalk plain{true, from};
     for (;;) {
-        if (!synchsafe.Running() && !plain.Running())
-            return plain.frames > synchsafe.frames ||
-                   (plain.frames == synchsafe.frames && synchsafe.end == TEnd::Past &&
-                    plain.end != TEnd::Past);
-        if (!plain.Running() && (synchsafe.frames > plain.frames ||
-                                 (synchsafe.frames == plain.frames && plain.end == TEnd::Past)))
+        // The plain walk's next look may still find data in what the synchsafe one took for padding.
+        const bool paddingUnsure =
+            synchsafe.end == TEnd::Padding && plain.Running() && plain.at > synchsafe.at;
+        if (synchsafe.EndsAsATag() && !paddingUnsure)
             return false;
-        if (!synchsafe.Running() && plain.frames > synchsafe.frames)
-            return true;
+        if (synchsafe.end == TEnd::Past || synchsafe.end == TEnd::ZerosInData) {
+            if (plain.frames > synchsafe.frames)
+                return true;
+            if (!plain.Running())
+                return synchsafe.end == TEnd::Past &&
+                       (plain.Whole() || (plain.frames == synchsafe.frames && plain.end != TEnd::Past));
+        } else if (!plain.Running() && !plain.Whole() &&
+                   (synchsafe.frames > plain.frames ||
+                    (synchsafe.frames == plain.frames && plain.end == TEnd::Past))) {
+            return false;
+        }
         TSizeWalk& behind =
             !plain.Running() || (synchsafe.Running() && synchsafe.at <= plain.at) ? synchsafe : plain;
-        behind.Step(stream, tagEnd);
+        TSizeWalk& other = &behind == &synchsafe ? plain : synchsafe;
+        const std::int64_t looked = behind.at;
+        // The padding holds zero bytes up to the tag's end: where the other walk finds data after
+        // its start, a walk did not end in padding but met zero bytes among the data of a frame.
+        if (behind.Step(stream, tagEnd) && other.end == TEnd::Padding && looked > other.at)
+            other.end = TEnd::ZerosInData;
     }
 }
 

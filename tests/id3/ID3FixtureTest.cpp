@@ -46,6 +46,11 @@ TEST(Fixtures, ArtistAndTitleOfEveryVersionAndEncoding)
         {"v24_footer_after_padding.mp3", kArtist, kTitle, "Takk...", 4, nullptr},
         {"v22_large_frame.mp3", kArtist, kTitle, "", 2, "APIC,TPE1,TIT2"},
         {"v22_compressed_flag.mp3", "", "", "", 2, ""},
+        // The first long frame's size, read as a plain integer, would point at a frame held inside a
+        // later one: a chapter's sub-frame, the tag of a file held in a GEOB.
+        {"v24_podcast_chapters.mp3", kArtist, kTitle, "Takk...", 4,
+         "TIT2,TPE1,TALB,COMM,CHAP,CHAP,CHAP,CHAP,CTOC"},
+        {"v24_picture_then_tagged_file.mp3", kArtist, kTitle, "", 4, "TIT2,TPE1,APIC,GEOB"},
         {"id3v1_only.mp3", kArtist, kTitle, "Takk...", -1, "TIT2,TPE1,TALB,TYER,COMM,TRCK,TCON"},
         {"no_tag.mp3", "", "", "", -1, ""},
     };
@@ -86,6 +91,8 @@ TEST(Fixtures, TagLengthIsWhatTheHeaderAnnounces)
         {"v23_unsynchronised.mp3", 40, 0},
         {"v24_unsynchronised_frames.mp3", 30, 0},
         {"v22_compressed_flag.mp3", 0, 0},
+        {"v24_podcast_chapters.mp3", 100, 0},
+        {"v24_picture_then_tagged_file.mp3", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -91,6 +91,30 @@ TEST(FramesRead, WhereTheFrameListEnds)
     const std::string plainFrames = "PRIV" + BigEndian(300, 4) + Hex("00 00") + privateData + "TIT2" +
                                     BigEndian(151, 4) + Hex("00 00") + TextBody(std::string(150, 't')) +
                                     Frame("TPE1", TextBody("Band"));
+    // Plain sizes, a body of 400 bytes whose size read as synchsafe ends 144 bytes into it.
+    auto plainFrame = [](const std::string& id, const std::string& body) {
+        return id + BigEndian(static_cast<std::uint32_t>(body.size()), 4) + Hex("00 00") + body;
+    };
+    auto bodyWith = [](const std::string& atSynchsafeEnd) {
+        return std::string(144, '\xA5') + atSynchsafeEnd + std::string(256 - atSynchsafeEnd.size(), '\xA5');
+    };
+    const std::string song = Frame("TIT2", TextBody("Song"));
+    const std::string lastCapitals = song + plainFrame("COMM", bodyWith("NIGHT RIDE"));
+    const std::string lastFourZeros = song + plainFrame("PRIV", bodyWith(std::string(4, '\0')));
+    const std::string firstTenZeros =
+        plainFrame("PRIV", bodyWith(std::string(10, '\0'))) + song + Frame("TPE1", TextBody("Band"));
+    // Synchsafe sizes, a comment of 200 bytes whose size read as a plain integer ends 128 bytes after
+    // it: at the second sub-frame of a chapter, or in what follows zero bytes of the padding.
+    const std::string description = Frame("COMM", std::string(200, 'c'));
+    const std::string chapter =
+        Frame("CHAP", std::string("chp0", 5) + std::string(16, '\xFF') +
+                          Frame("TIT2", TextBody(std::string(86, 'i'))) + Frame("TIT3", TextBody("Welcome")) +
+                          Frame("WXXX", Hex("00 00")));
+    const std::string chapters =
+        description + chapter + Frame("CHAP", std::string("chp1", 5) + std::string(16, '\xFF'));
+    const std::string texts =
+        Frame("TIT2", TextBody("a")) + Frame("TPE1", TextBody("b")) + Frame("TALB", TextBody("c"));
+    const std::string oldTexts = Frame("TIT2", TextBody("Old")) + Frame("TPE1", TextBody("Old"));
     struct Case {
         const char* name;
         std::string tag;
@@ -136,6 +160,19 @@ TEST(FramesRead, WhereTheFrameListEnds)
         {"plain sizes where the synchsafe end of the first meets zero bytes",
          tagOf(plainFrames + std::string(100, '\0')), "PRIV,TIT2,TPE1", 100,
          static_cast<std::int64_t>(10 + plainFrames.size())},
+        {"plain sizes: capitals where the synchsafe reading of the last frame ends are no frame",
+         tagOf(lastCapitals + padding), "TIT2,COMM", 300,
+         static_cast<std::int64_t>(10 + lastCapitals.size())},
+        {"plain sizes: four zero bytes where the synchsafe reading of the last frame ends are no padding",
+         tagOf(lastFourZeros), "TIT2,PRIV", 0, static_cast<std::int64_t>(10 + lastFourZeros.size())},
+        {"plain sizes: ten zero bytes where the synchsafe reading of the first frame ends, frames after them",
+         tagOf(firstTenZeros), "PRIV,TIT2,TPE1", 0, static_cast<std::int64_t>(10 + firstTenZeros.size())},
+        {"synchsafe sizes: the plain reading lands on a chapter's sub-frame", tagOf(chapters + padding),
+         "COMM,CHAP,CHAP", 300, static_cast<std::int64_t>(10 + chapters.size())},
+        {"synchsafe sizes: the plain reading lands on old frames after zero bytes of the padding",
+         tagOf(description + texts + std::string(83, '\0') + oldTexts + std::string(50, '\0')),
+         "COMM,TIT2,TPE1,TALB", static_cast<std::int32_t>(83 + oldTexts.size() + 50),
+         static_cast<std::int64_t>(10 + description.size() + texts.size())},
         {"size 0 gives an empty body and reading goes on",
          Header(4, 0, 30) + Frame("TIT2", "") + Frame("TPE1", TextBody("Band")) + std::string(5, '\0'),
          "TIT2,TPE1", 5, 35},

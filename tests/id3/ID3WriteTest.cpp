@@ -316,6 +316,8 @@ TEST(WriteTag, RoundTripsKeepEveryFrameThatWasNotChanged)
         {"v24_footer_after_padding.mp3", 4},
         {"v24_unsynchronised_frames.mp3", 4},
         {"v24_extended_header_crc.mp3", 4},
+        {"v24_podcast_chapters.mp3", 4},
+        {"v24_picture_then_tagged_file.mp3", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -380,41 +382,55 @@ TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
         const char* frames;
         std::string artist;
         std::string title;
-        std::size_t pictureBytes; // of a picture that is the tag's first frame
+        std::int32_t padding;
+        std::size_t pictureBytes; // of the tag's picture, whose frame holds them whole
     };
     const Case cases[] = {
-        {"malformed_v23_extended_header_beyond_tag.mp3", "", "", "", 0},
-        {"malformed_v23_extended_header_beyond_file.mp3", "", "", "", 0},
-        {"malformed_v24_extended_flag_without_header.mp3", "TIT2,TPE1", artist, title, 0},
-        {"malformed_v23_extended_flag_without_header.mp3", "TIT2,TPE1", artist, title, 0},
-        {"malformed_v22_footer_flag.mp3", "TIT2,TPE1", artist, title, 0},
-        {"malformed_v23_footer_flag.mp3", "TIT2,TPE1", artist, title, 0},
-        {"malformed_v24_footer_flag.mp3", "TIT2,TPE1", artist, title, 0},
-        {"malformed_v24_footer_of_another_size.mp3", "TIT2,TPE1", artist, title, 0},
-        {"malformed_v24_plain_frame_sizes.mp3", "APIC,TIT2,TPE1", artist, title, 4660},
-        {"malformed_v24_plain_frame_sizes_top_bit.mp3", "APIC,TIT2,TPE1", artist, title, 5000},
-        {"malformed_v24_length_indicator_beyond_size.mp3", "TIT2,TPE1", artist, title, 0},
-        {"malformed_v23_compression_beyond_size.mp3", "TIT2,TPE1", artist, title, 0},
-        {"malformed_v24_size_ends_in_frame_header.mp3", "TIT2", "", title, 0},
+        {"malformed_v23_extended_header_beyond_tag.mp3", "", "", "", 60, 0},
+        {"malformed_v23_extended_header_beyond_file.mp3", "", "", "", 60, 0},
+        {"malformed_v24_extended_flag_without_header.mp3", "TIT2,TPE1", artist, title, 30, 0},
+        {"malformed_v23_extended_flag_without_header.mp3", "TIT2,TPE1", artist, title, 30, 0},
+        {"malformed_v22_footer_flag.mp3", "TIT2,TPE1", artist, title, 20, 0},
+        {"malformed_v23_footer_flag.mp3", "TIT2,TPE1", artist, title, 20, 0},
+        {"malformed_v24_footer_flag.mp3", "TIT2,TPE1", artist, title, 20, 0},
+        {"malformed_v24_footer_of_another_size.mp3", "TIT2,TPE1", artist, title, 0, 0},
+        {"malformed_v24_plain_frame_sizes.mp3", "APIC,TIT2,TPE1", artist, title, 40, 4660},
+        {"malformed_v24_plain_frame_sizes_top_bit.mp3", "APIC,TIT2,TPE1", artist, title, 40, 5000},
+        {"malformed_v24_length_indicator_beyond_size.mp3", "TIT2,TPE1", artist, title, 20, 0},
+        {"malformed_v23_compression_beyond_size.mp3", "TIT2,TPE1", artist, title, 20, 0},
+        {"malformed_v24_size_ends_in_frame_header.mp3", "TIT2", "", title, 4, 0},
         // Version 4 sizes, one reading for the whole tag: the synchsafe one, though the plain
         // reading of the title's size would end in the padding after the leftover bytes or after
         // a frame with a lower-case ID; the plain one, which alone finds the frames after a
         // private frame whose synchsafe end meets zero bytes.
-        {"malformed_v24_leftover_10_bytes.mp3", "TPE1,COMM,TIT2", "Some Artist", longTitle(151), 0},
-        {"malformed_v24_leftover_60_bytes.mp3", "TPE1,COMM,TIT2", "Some Artist", longTitle(151), 0},
-        {"malformed_v24_leftover_120_bytes.mp3", "TPE1,COMM,TIT2", "Some Artist", longTitle(151), 0},
-        {"malformed_v24_lowercase_id_after_long_frame.mp3", "TIT2", "", longTitle(155), 0},
-        {"malformed_v24_plain_sizes_after_zeros.mp3", "PRIV,TIT2,TPE1", "Some Artist", longTitle(261), 0},
+        {"malformed_v24_leftover_10_bytes.mp3", "TPE1,COMM,TIT2", "Some Artist", longTitle(151), 310, 0},
+        {"malformed_v24_leftover_60_bytes.mp3", "TPE1,COMM,TIT2", "Some Artist", longTitle(151), 360, 0},
+        {"malformed_v24_leftover_120_bytes.mp3", "TPE1,COMM,TIT2", "Some Artist", longTitle(151), 420, 0},
+        {"malformed_v24_lowercase_id_after_long_frame.mp3", "TIT2", "", longTitle(155), 322, 0},
+        {"malformed_v24_plain_sizes_after_zeros.mp3", "PRIV,TIT2,TPE1", "Some Artist", longTitle(261), 100,
+         0},
         // Synchsafe sizes, and a compressed title that reads only by them: its plain size would run
         // it into leftover text, which zlib refuses.
         {"malformed_truncated_compressed_v24_title.mp3", "TPE1,COMM,TIT2", "Some Artist", drawnLetters(600),
+         560, 0},
+        // Plain sizes, the long frame last: where its synchsafe reading ends, capitals or digits are
+        // no frame (whose compression flag once lost the whole read) and four zero bytes no padding.
+        {"malformed_v24_plain_sizes_last_hex_comment.mp3", "TIT2,TPE1,COMM", artist, title, 0, 0},
+        {"malformed_v24_plain_sizes_last_hex_comment_padded.mp3", "TIT2,TPE1,COMM", artist, title, 200, 0},
+        {"malformed_v24_plain_sizes_last_capitals_comment.mp3", "TIT2,TPE1,COMM", artist, title, 0, 0},
+        {"malformed_v24_plain_sizes_last_capitals_comment_padded.mp3", "TIT2,TPE1,COMM", artist, title, 200,
          0},
+        {"malformed_v24_plain_sizes_last_picture.mp3", "TIT2,TPE1,APIC", artist, title, 0, 768},
+        {"malformed_v24_plain_sizes_last_picture_padded.mp3", "TIT2,TPE1,APIC", artist, title, 200, 768},
+        {"malformed_v24_plain_sizes_last_private_zeros.mp3", "TIT2,TPE1,PRIV", artist, title, 0, 0},
+        {"malformed_v24_plain_sizes_last_private_zeros_padded.mp3", "TIT2,TPE1,PRIV", artist, title, 200, 0},
     };
     for (const Case& c : cases) {
         const std::string original = TempDir::ReadFile(FixturePath(c.file));
         const std::size_t tagEnd = 10 + SizeField(original, 6);
         const std::string audio = original.substr(tagEnd);
-        const std::string picture = c.pictureBytes > 0 ? original.substr(20, c.pictureBytes) : "";
+        const std::string picture =
+            c.pictureBytes > 0 ? original.substr(original.find("APIC") + 10, c.pictureBytes) : "";
         auto pictureOf = [](TID3Engine& engine) {
             TID3Frames_Item* frame = engine.Frames().FindFrame("APIC");
             return frame != nullptr ? Contents(frame->Data()) : "";
@@ -428,6 +444,7 @@ TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
             EXPECT_EQ(ids, c.frames);
             EXPECT_EQ(f.engine.Artist(), c.artist);
             EXPECT_EQ(f.engine.Title(), c.title);
+            EXPECT_EQ(f.engine.Padding(), c.padding);
             EXPECT_EQ(f.engine.TagLength(), tagEnd);
             EXPECT_FALSE(f.engine.Header().FooterPresent);
             EXPECT_TRUE(SameBytes(pictureOf(f.engine), picture));
@@ -448,6 +465,14 @@ TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
             EXPECT_EQ(written.Artist(), f.engine.Artist());
             EXPECT_EQ(written.Title(), c.title) << "the title is written as it was read";
             EXPECT_TRUE(SameBytes(pictureOf(written), picture)) << "the picture is written whole";
+            // Every frame, as the engine held it, is written whole.
+            ASSERT_EQ(written.Frames().Count(), f.engine.Frames().Count());
+            for (int i = 0; i < written.Frames().Count(); ++i) {
+                EXPECT_EQ(written.Frames().GetItem(i)->Name(), f.engine.Frames().GetItem(i)->Name());
+                EXPECT_TRUE(SameBytes(Contents(written.Frames().GetItem(i)->Data()),
+                                      Contents(f.engine.Frames().GetItem(i)->Data())))
+                    << written.Frames().GetItem(i)->Name();
+            }
         }
     }
 }

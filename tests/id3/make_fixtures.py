@@ -11,8 +11,8 @@ import struct
 import sys
 import zlib
 
-from mutagen.id3 import (ID3, APIC, COMM, TALB, TCON, TIT2, TPE1, TRCK, TYER, TDRC, TENC, TIT3,
-                         Encoding, ID3NoHeaderError)
+from mutagen.id3 import (ID3, APIC, CHAP, COMM, CTOC, CTOCFlags, GEOB, TALB, TCON, TIT2, TPE1, TRCK, TYER, TDRC,
+                         TENC, TIT3, WXXX, Encoding, ID3NoHeaderError)
 from mutagen.id3._tags import save_frame
 from mutagen.id3._util import ID3SaveConfig, unsynch
 
@@ -72,6 +72,83 @@ def v24_frame(frame_id, body):
 def long_title(body_bytes):
     """A text body of the given size: "Long Title x x ...", Latin-1."""
     return b"\0" + (b"Long Title" + b" x" * body_bytes)[:body_bytes - 1]
+
+
+def plain_frame(frame_id, body):
+    """A version 4 frame whose size is a plain integer, as some taggers wrote them."""
+    return frame_id + struct.pack(">I", len(body)) + b"\0\0" + body
+
+
+def synchsafe_reading(plain_size):
+    """Where a plain size of 16 bits points when it is read as synchsafe."""
+    assert plain_size < 0x8000
+    return (plain_size >> 8) << 7 | (plain_size & 0x7F)
+
+
+def drawn_bytes(count, seed):
+    """Bytes from 1 to 255 that never form a frame ID, drawn from a fixed seed."""
+    state, out = seed, bytearray()
+    while len(out) < count:
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        byte = 1 + (state >> 16) % 255
+        if not (0x30 <= byte <= 0x39 or 0x41 <= byte <= 0x5A):
+            out.append(byte)
+    return bytes(out)
+
+
+# The standard Huffman tables that many encoders put in every JPEG: class and table, the 16 counts
+# of codes, the values. The AC tables hold long runs of ASCII capitals and digits.
+JPEG_TABLES = [
+    (0x00, [0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0], "000102030405060708090a0b"),
+    (0x10, [0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 125],
+     "01020300041105122131410613516107227114328191a1082342b1c11552d1f02433627282090a161718191a25262728292a"
+     "3435363738393a434445464748494a535455565758595a636465666768696a737475767778797a838485868788898a9293949596"
+     "9798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae1e2e3e4e5e6e7e8e9eaf1f2"
+     "f3f4f5f6f7f8f9fa"),
+    (0x01, [0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0], "000102030405060708090a0b"),
+    (0x11, [0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 119],
+     "000102031104052131061241510761711322328108144291a1b1c109233352f0156272d10a162434e125f11718191a26272829"
+     "2a35363738393a434445464748494a535455565758595a636465666768696a737475767778797a82838485868788898a92939495"
+     "969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae2e3e4e5e6e7e8e9eaf2f3"
+     "f4f5f6f7f8f9fa"),
+]
+
+
+def jpeg_head(comment):
+    """A baseline JPEG up to its scan: JFIF, a comment, one quantisation table, a 64 x 64 grey
+    frame, the standard Huffman tables."""
+    def segment(marker, body):
+        return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+    tables = b"".join(bytes([kind]) + bytes(bits) + bytes.fromhex(values) for kind, bits, values in JPEG_TABLES)
+    return (b"\xff\xd8" + segment(0xE0, b"JFIF\0\x01\x01\0\0\x01\0\x01\0\0") + segment(0xFE, comment) +
+            segment(0xDB, b"\0" + bytes(range(1, 65))) + segment(0xC0, b"\x08\0\x40\0\x40\x01\x01\x11\0") +
+            segment(0xC4, tables) + segment(0xDA, b"\x01\x01\0\0\x3f\0"))
+
+
+def png_icon():
+    """A 16 x 16 PNG icon, whose frame takes between 128 and 256 bytes."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = b"".join(b"\0" + (b"\x20\x60\xc0" if 4 <= y < 12 else b"\xf0\xf0\xf0") * 16 for y in range(16))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, 2, 0, 0, 0)) +
+            chunk(b"tEXt", b"Description\0Station logo for the morning show, 16 by 16") +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def synchsafe_value(field):
+    return (field[0] << 21) | (field[1] << 14) | (field[2] << 7) | field[3]
+
+
+def tag_frames(name):
+    """A fixture's bytes and the frames of its tag as (start, ID, size), walked by synchsafe sizes."""
+    with open(path(name), "rb") as f:
+        data = f.read()
+    end = 10 + synchsafe_value(data[6:10])
+    frames, at = [], 10
+    while at + 10 <= end and data[at:at + 4] != bytes(4):
+        frames.append((at, data[at:at + 4].decode("latin-1"), synchsafe_value(data[at + 4:at + 8])))
+        at += 10 + frames[-1][2]
+    return data, frames
 
 
 def write_tag(name, version, frames, padding, tail=b"", flags=0, footer=False):
@@ -195,10 +272,102 @@ def malformed():
               some_artist + comment + b"TIT2" + synchsafe(len(packed_title)) + b"\0\x09" + packed_title +
               (b" x" * 30), 500)
 
+    # Plain sizes throughout, as iTunes-era taggers wrote them: a short title and artist, then one
+    # long frame last, whose size read as synchsafe ends inside it. There the frame's data holds
+    # four capitals or digits (hex text, whose header there would carry the compression flag; a
+    # word in capitals; the ASCII run of a JPEG's standard tables, "VWXY") or four zero bytes, which
+    # no reading may take for a frame or for the padding. Each with and without padding.
+    short_frames = plain_frame(b"TIT2", b"\0" + latin(TITLE)) + plain_frame(b"TPE1", b"\0" + latin(ARTIST))
+    comment_head = b"\0eng\0"
+    # The hex words take 9 bytes each: the synchsafe end meets the first digits of one.
+    size = next(n for n in range(400, 1000)
+                if n & 0x80 == 0 and (synchsafe_reading(n) - len(comment_head)) % 9 == 1)
+    hex_text = bytearray(b"".join(b" %08X" % ((i * 2654435761) & 0xFFFFFFFF) for i in range(size // 9 + 1)))
+    hex_text = hex_text[:size - len(comment_head)]
+    junk = synchsafe_reading(size) - len(comment_head)
+    hex_text[junk + 9:junk + 10] = b"8"
+    words = b" ".join([b"LOVE", b"WILL", b"TEAR", b"US", b"APART", b"AGAIN"] * 40)
+    size = next(n for n in range(400, 1000) if n & 0x80 == 0 and
+                words[synchsafe_reading(n) - len(comment_head):][:4].isalpha() and
+                not words[synchsafe_reading(n) - len(comment_head) + 9] & 0x08)
+    capitals = words[:size - len(comment_head)]
+    # The picture's comment is as long as it takes to put "VWXY" where the synchsafe reading ends.
+    for comment in range(400):
+        picture = b"\0image/jpeg\0\x03\0" + jpeg_head((b"Scanned from the sleeve. " * 20)[:comment])
+        junk = picture.index(b"VWXY")
+        size = (junk >> 7) << 8 | (junk & 0x7F)
+        if size > len(picture) + 2:
+            break
+    picture += drawn_bytes(size - 2 - len(picture), 7).replace(b"\xff", b"\xfe") + b"\xff\xd9"
+    private = b"example.com\0" + drawn_bytes(588, 11)
+    at = synchsafe_reading(len(private))
+    private = private[:at] + bytes(4) + private[at + 4:]
+    last_frames = {"hex_comment": plain_frame(b"COMM", comment_head + bytes(hex_text)),
+                   "capitals_comment": plain_frame(b"COMM", comment_head + capitals),
+                   "picture": plain_frame(b"APIC", picture),
+                   "private_zeros": plain_frame(b"PRIV", private)}
+    for kind, frame in last_frames.items():
+        for padding, suffix in ((0, ""), (200, "_padded")):
+            write_tag("malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix), 4, short_frames + frame, padding)
+
     # A declared size that ends inside the artist's frame header.
     cut = title24 + artist24[:4]
     with open(path("malformed_v24_size_ends_in_frame_header.mp3"), "wb") as f:
         f.write(b"ID3\x04\0\0" + synchsafe(len(cut)) + title24 + artist24 + audio())
+
+
+def fitted(text, make, size):
+    """The longest start of text whose rendered frame, make(start), has the given size."""
+    for k in range(len(text), 0, -1):
+        if len(make(text[:k])) == size:
+            return text[:k]
+    raise ValueError("no start of %r fits %d bytes" % (text, size))
+
+
+def landing():
+    """Well-formed version 4 tags whose first long frame's size, read as a plain integer, points
+    exactly at the header of a frame held inside a later frame: the first sub-frame of a podcast's
+    second chapter, the first frame of a tag held in a GEOB. Frames under 128 bytes read alike
+    either way, so the first chapter, and the GEOB's names, are sized to put that header 128 bytes
+    after the long frame's end."""
+    def chapter(number, title, subtitle, url):
+        subs = [TIT2(encoding=0, text=title), TIT3(encoding=0, text=subtitle), WXXX(encoding=0, desc="", url=url)]
+        return CHAP(element_id="chp%d" % number, start_time=number * 300000, end_time=(number + 1) * 300000,
+                    start_offset=0xFFFFFFFF, end_offset=0xFFFFFFFF, sub_frames=subs)
+    intro = fitted("Intro: what this week's show is about, who is on it and where to find the notes",
+                   lambda title: rendered([chapter(0, title, "Welcome", "https://example.org/0")], 4)[0],
+                   128 - 10 - len(b"chp1\0") - 16)
+    chapters = [chapter(0, intro, "Welcome", "https://example.org/0"),
+                chapter(1, "Cold open and this week's news", "News", "https://example.org/1"),
+                chapter(2, "Interview", "Guest", "https://example.org/2"),
+                chapter(3, "Listener mail", "Mail", "https://example.org/3")]
+    description = COMM(encoding=0, lang="eng", desc="", text=("A weekly show about ideas. " * 8)[:190])
+    toc = CTOC(element_id="toc", flags=CTOCFlags.TOP_LEVEL | CTOCFlags.ORDERED,
+               child_element_ids=["chp0", "chp1", "chp2", "chp3"], sub_frames=[])
+    frames = rendered([TIT2(encoding=0, text=TITLE), TPE1(encoding=0, text=ARTIST), TALB(encoding=0, text=ALBUM),
+                       description] + chapters + [toc], 4)
+    write_tag("v24_podcast_chapters.mp3", 4, b"".join(frames), 100)
+
+    # A small icon, then a jingle as a GEOB: an MP3 file with a tag of its own.
+    inner = b"".join(rendered([TIT2(encoding=0, text="Jingle"), TPE1(encoding=0, text="Station"),
+                               TALB(encoding=0, text="Idents")], 4))
+    jingle = b"ID3\x04\0\0" + synchsafe(len(inner)) + inner + audio(1)
+    icon = APIC(encoding=0, mime="image/png", type=1, desc="", data=png_icon())
+    def jingle_frame(description, data=b""):
+        return GEOB(encoding=0, mime="audio/mpeg", filename="Morning Show - Station Ident.mp3", desc=description,
+                    data=data)
+    description = fitted("Station ident, played at the top of every hour of the morning show",
+                         lambda text: rendered([jingle_frame(text)], 4)[0], 128 - 10)
+    frames = rendered([TIT2(encoding=0, text=TITLE), TPE1(encoding=0, text=ARTIST), icon,
+                       jingle_frame(description, jingle)], 4)
+    write_tag("v24_picture_then_tagged_file.mp3", 4, b"".join(frames), 0)
+
+    for name in ("v24_podcast_chapters.mp3", "v24_picture_then_tagged_file.mp3"):
+        data, frames = tag_frames(name)
+        start = next(start for start, _, size in frames if size >= 128)
+        plain_end = start + 10 + struct.unpack(">I", data[start + 4:start + 8])[0]
+        if data[plain_end:plain_end + 4] != b"TIT2" or plain_end in [start for start, _, _ in frames]:
+            sys.exit("%s: the plain reading of its long frame's size does not point inside a frame" % name)
 
 
 def main():
@@ -307,6 +476,7 @@ def main():
     write_audio("no_tag.mp3")
 
     malformed()
+    landing()
 
     for name in ["v22_latin1.mp3", "v22_utf16.mp3", "v23_latin1.mp3", "v23_utf16.mp3", "v24_latin1.mp3",
                  "v24_utf16.mp3", "v24_utf16be.mp3", "v24_utf8.mp3", "v24_padding.mp3", "v24_and_id3v1.mp3",
@@ -320,6 +490,15 @@ def main():
         check("malformed_v24_leftover_%d_bytes.mp3" % leftover, "Some Artist", long_title_text)
     check("malformed_v24_lowercase_id_after_long_frame.mp3", "", long_title(155)[1:].decode("latin-1"))
     check("malformed_v24_plain_sizes_after_zeros.mp3", "Some Artist", long_title(261)[1:].decode("latin-1"))
+    for kind in ("hex_comment", "capitals_comment", "picture", "private_zeros"):
+        for suffix in ("", "_padded"):
+            check("malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix), ARTIST, TITLE)
+    # mutagen takes the frames inside these for the tag's own, so only their layout is checked.
+    for name, frames in (("v24_podcast_chapters.mp3", "TIT2,TPE1,TALB,COMM,CHAP,CHAP,CHAP,CHAP,CTOC"),
+                         ("v24_picture_then_tagged_file.mp3", "TIT2,TPE1,APIC,GEOB")):
+        ids = ",".join(frame_id for _, frame_id, _ in tag_frames(name)[1])
+        if ids != frames:
+            sys.exit("%s: frames %s, expected %s" % (name, ids, frames))
     check("v24_utf8_cyrillic.mp3", "\u041a\u0438\u043d\u043e", "Gruppa krovi")
     check("no_tag.mp3", "", "")
 
