@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "Convert.h"
@@ -26,54 +27,59 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes)
 
 // A walk over the frame headers of a version 4 tag by their sizes alone, with the size fields
 // read one way: synchsafe or plain. An invalid ID is passed by its size like any other header, so
-// a walk ends only at zero bytes, exactly at the tag's end or at a frame that runs past it.
+// a walk ends only where it lands on zero bytes, exactly at the tag's end, or at a header whose
+// frame would run past the tag's end.
 struct TSizeWalk {
-    // Zero bytes are taken for the padding until the other walk finds data after them: then they
-    // were zero bytes among the data of a frame.
-    enum class TEnd { Running, Padding, ZerosInData, AtEnd, Past };
+    enum class TEnd { Running, AtEnd, OnZeros, Past };
     bool plain;
-    std::int64_t at;
+    std::int64_t from;
+    std::int64_t at = from;
     // The frames that the reader would keep: valid IDs, up to the first invalid one, whose frames
     // end inside the tag.
     int frames = 0;
-    // Every ID passed so far is valid.
+    // Every ID passed is valid.
     bool whole = true;
     TEnd end = TEnd::Running;
+    // Where the walk lands on zero bytes: how many zero bytes, up to four, stand right before them.
+    int zerosBefore = 0;
 
     bool Running() const { return end == TEnd::Running; }
-    // Where a tag may end: exactly at its end, or in its padding.
-    bool EndsAsATag() const { return end == TEnd::AtEnd || end == TEnd::Padding; }
-    // Every ID valid, and ending as a tag may end.
-    bool Whole() const { return whole && EndsAsATag(); }
+    // It lands at the tag's end, or on zero bytes that follow at most a text's terminator (three
+    // zero bytes). A walk that lands deep inside a run of zero bytes has overshot its frames.
+    bool EndsCleanly() const { return end == TEnd::AtEnd || (end == TEnd::OnZeros && zerosBefore < 4); }
 
-    // One header further; only its ten bytes are looked at. A walk that reaches the tag's end or
-    // passes it ends at once, so the other one needs no bytes to know that it is behind. True when
-    // the bytes looked at are not all zero.
-    bool Step(TStream& stream, std::int64_t tagEnd)
+    // One header further; only its ten bytes are looked at, together with the four before them for
+    // where they are zero bytes. A walk that reaches the tag's end or passes it ends at once, so
+    // the other one needs no bytes to know that it is behind.
+    void Step(TStream& stream, std::int64_t tagEnd)
     {
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(10, tagEnd - at));
-        std::uint8_t head[10];
-        if (!LookAheadAt(stream, at, head, count)) {
+        const auto behind = static_cast<std::int32_t>(std::min<std::int64_t>(4, at - from));
+        std::uint8_t bytes[14];
+        if (!LookAheadAt(stream, at - behind, bytes, behind + count)) {
             end = TEnd::Past;
-            return false;
+            return;
         }
-        // The padding begins with a whole header of zero bytes (or zero bytes up to the tag's end);
-        // four zero bytes among the data of a frame do not begin it.
+        const std::uint8_t* head = bytes + behind;
+        // A whole header of zero bytes, or zero bytes up to the tag's end; four zero bytes with
+        // data after them are an invalid ID.
         if (std::all_of(head, head + count, [](std::uint8_t b) { return b == 0; })) {
-            end = TEnd::Padding;
-            return false;
+            end = TEnd::OnZeros;
+            while (zerosBefore < behind && head[-1 - zerosBefore] == 0)
+                ++zerosBefore;
+            return;
         }
         // A header that the tag does not hold whole, or whose frame runs past the tag's end, is no
         // frame.
         if (count < 10) {
             end = TEnd::Past;
-            return true;
+            return;
         }
         const std::int64_t next =
             at + 10 + static_cast<std::int64_t>(plain ? BigEndian32(head + 4) : DecodeSyncSafe(head + 4, 4));
         if (next > tagEnd) {
             end = TEnd::Past;
-            return true;
+            return;
         }
         if (!IsValidFrameID(reinterpret_cast<const char*>(head)))
             whole = false;
@@ -82,19 +88,50 @@ struct TSizeWalk {
         at = next;
         if (at == tagEnd)
             end = TEnd::AtEnd;
-        return true;
     }
 };
 
+// Whether every byte from `at` up to the tag's end is zero: only then do zero bytes begin the
+// padding. Bytes that cannot be read count as none.
+bool OnlyZerosUpTo(TStream& stream, std::int64_t at, std::int64_t tagEnd)
+{
+    std::uint8_t chunk[4096];
+    while (at < tagEnd) {
+        const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(sizeof chunk, tagEnd - at));
+        if (!LookAheadAt(stream, at, chunk, count))
+            return true;
+        if (!std::all_of(chunk, chunk + count, [](std::uint8_t b) { return b == 0; }))
+            return false;
+        at += count;
+    }
+    return true;
+}
+
+// Which reading holds once both walks have ended, by these rules in this order:
+// 1. The synchsafe walk is whole and ends at the tag's end or in the padding: synchsafe sizes.
+// 2. The plain walk is whole, ends cleanly and keeps as many frames as the synchsafe one or more:
+//    plain sizes.
+// 3. The synchsafe walk ends at the tag's end or in the padding past an invalid ID (one damaged
+//    frame of a synchsafe tag): synchsafe sizes.
+// 4. The walk that keeps more frames; on a tie the plain one only where it ends cleanly.
+// Rules 1 and 3 only ever hold synchsafe sizes against rules 2 and 4, so whether the synchsafe
+// walk ended in the padding (which may mean reading the padding) is asked only where the answer
+// changes the outcome.
+bool PlainSizesHold(const TSizeWalk& synchsafe, const TSizeWalk& plain,
+                    const std::function<bool()>& synchsafeEndsInPadding)
+{
+    const bool byPlainWalk = plain.whole && plain.EndsCleanly() && plain.frames >= synchsafe.frames;
+    const bool byCounts =
+        plain.frames > synchsafe.frames || (plain.frames == synchsafe.frames && plain.EndsCleanly());
+    // Rule 1 comes before rule 2 only for a whole synchsafe walk; rule 3 always before rule 4.
+    const bool paddingDecides = byPlainWalk ? synchsafe.whole : byCounts;
+    return paddingDecides ? !synchsafeEndsInPadding() : byPlainWalk;
+}
+
 // Whether the frame sizes of a version 4 tag, from the frame at `from` on, are plain integers (as
-// some taggers wrote them) rather than synchsafe ones, as the format has them. The synchsafe sizes
-// hold wherever their walk ends as a tag may end, even past an invalid ID (one damaged frame of a
-// synchsafe tag). Where their walk runs past the tag's end, the plain sizes hold if their walk is
-// whole. Otherwise, also where the plain walk finds data after the zero bytes that the synchsafe
-// one took for the padding, the reading whose walk keeps more frames holds; on a tie the synchsafe
-// one, unless its walk ran past the tag's end and the plain one did not. The walks go on together,
-// the one behind first, so the bytes are looked at in ascending order, and stop once the outcome
-// is certain (a count only grows).
+// some taggers wrote them) rather than synchsafe ones, as the format has them (PlainSizesHold).
+// The walks go on together, the one behind first, so the bytes are looked at in ascending order,
+// and stop once the outcome is certain: counts only grow.
 bool HasPlainFrameSizes(TStream& stream, std::int64_t from, std::int64_t tagEnd)
 {
     using TEnd = TSizeWalk::TEnd;
@@ -102,32 +139,23 @@ bool HasPlainFrameSizes(TStream& stream, std::int64_t from, std::int64_t tagEnd)
         return false;
     TSizeWalk synchsafe{false, from};
     TSizeWalk plain{true, from};
-    for (;;) {
-        // The plain walk's next look may still find data in what the synchsafe one took for padding.
-        const bool paddingUnsure =
-            synchsafe.end == TEnd::Padding && plain.Running() && plain.at > synchsafe.at;
-        if (synchsafe.EndsAsATag() && !paddingUnsure)
+    while (synchsafe.Running() || plain.Running()) {
+        // Neither rule 2 nor rule 4 can favour a plain walk that has ended with fewer frames, or
+        // with as many and not cleanly.
+        if (!plain.Running() &&
+            (synchsafe.frames > plain.frames || (synchsafe.frames == plain.frames && !plain.EndsCleanly())))
             return false;
-        if (synchsafe.end == TEnd::Past || synchsafe.end == TEnd::ZerosInData) {
-            if (plain.frames > synchsafe.frames)
-                return true;
-            if (!plain.Running())
-                return synchsafe.end == TEnd::Past &&
-                       (plain.Whole() || (plain.frames == synchsafe.frames && plain.end != TEnd::Past));
-        } else if (!plain.Running() && !plain.Whole() &&
-                   (synchsafe.frames > plain.frames ||
-                    (synchsafe.frames == plain.frames && plain.end == TEnd::Past))) {
-            return false;
-        }
+        // Past the tag's end the synchsafe walk has no rule of its own, and rule 4 favours more frames.
+        if (synchsafe.end == TEnd::Past && plain.frames > synchsafe.frames)
+            return true;
         TSizeWalk& behind =
             !plain.Running() || (synchsafe.Running() && synchsafe.at <= plain.at) ? synchsafe : plain;
-        TSizeWalk& other = &behind == &synchsafe ? plain : synchsafe;
-        const std::int64_t looked = behind.at;
-        // The padding holds zero bytes up to the tag's end: where the other walk finds data after
-        // its start, a walk did not end in padding but met zero bytes among the data of a frame.
-        if (behind.Step(stream, tagEnd) && other.end == TEnd::Padding && looked > other.at)
-            other.end = TEnd::ZerosInData;
+        behind.Step(stream, tagEnd);
     }
+    return PlainSizesHold(synchsafe, plain, [&] {
+        return synchsafe.end == TEnd::AtEnd ||
+               (synchsafe.end == TEnd::OnZeros && OnlyZerosUpTo(stream, synchsafe.at, tagEnd));
+    });
 }
 
 std::int32_t ClampToInt32(std::int64_t value)
