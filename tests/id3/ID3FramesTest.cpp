@@ -98,7 +98,16 @@ TEST(FramesRead, WhereTheFrameListEnds)
     auto bodyWith = [](const std::string& atSynchsafeEnd) {
         return std::string(144, '\xA5') + atSynchsafeEnd + std::string(256 - atSynchsafeEnd.size(), '\xA5');
     };
+    auto endingIn = [&](const std::string& tail) {
+        std::string body = bodyWith("\xA5");
+        return body.replace(body.size() - tail.size(), tail.size(), tail);
+    };
     const std::string song = Frame("TIT2", TextBody("Song"));
+    const std::string band = Frame("TPE1", TextBody("Band"));
+    const std::string lastTenZeros = song + plainFrame("PRIV", bodyWith(std::string(10, '\0')));
+    const std::string lastTerminated = song + plainFrame("COMM", endingIn(std::string("x\0\0\0", 4)));
+    const std::string lastFourZerosAtItsEnd = song + plainFrame("COMM", endingIn(std::string(4, '\0')));
+    const std::string shrunk = comment + song + band + std::string("\0\0\0old title", 12);
     const std::string lastCapitals = song + plainFrame("COMM", bodyWith("NIGHT RIDE"));
     const std::string lastFourZeros = song + plainFrame("PRIV", bodyWith(std::string(4, '\0')));
     const std::string firstTenZeros =
@@ -167,6 +176,19 @@ TEST(FramesRead, WhereTheFrameListEnds)
          tagOf(lastFourZeros), "TIT2,PRIV", 0, static_cast<std::int64_t>(10 + lastFourZeros.size())},
         {"plain sizes: ten zero bytes where the synchsafe reading of the first frame ends, frames after them",
          tagOf(firstTenZeros), "PRIV,TIT2,TPE1", 0, static_cast<std::int64_t>(10 + firstTenZeros.size())},
+        {"plain sizes: ten zero bytes where the synchsafe reading of the last frame ends, data after them",
+         tagOf(lastTenZeros + padding), "TIT2,PRIV", 300,
+         static_cast<std::int64_t>(10 + lastTenZeros.size())},
+        {"plain sizes: a text's terminator, three zero bytes, right before the padding",
+         tagOf(lastTerminated + padding), "TIT2,COMM", 300,
+         static_cast<std::int64_t>(10 + lastTerminated.size())},
+        {"four zero bytes right before the padding: the plain reading has run past its frames",
+         tagOf(lastFourZerosAtItsEnd + padding), "TIT2,COMM", 256 + 300,
+         static_cast<std::int64_t>(10 + song.size() + 10 + 144)},
+        {"synchsafe sizes: leftover bytes after the last frame, the plain reading of the first ends in the "
+         "padding",
+         tagOf(shrunk + padding), "COMM,TIT2,TPE1", 12 + 300,
+         static_cast<std::int64_t>(10 + shrunk.size() - 12)},
         {"synchsafe sizes: the plain reading lands on a chapter's sub-frame", tagOf(chapters + padding),
          "COMM,CHAP,CHAP", 300, static_cast<std::int64_t>(10 + chapters.size())},
         {"synchsafe sizes: the plain reading lands on old frames after zero bytes of the padding",

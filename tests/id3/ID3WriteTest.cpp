@@ -377,6 +377,10 @@ TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
         }
         return text;
     };
+    std::string festivalTitle;
+    while (festivalTitle.size() < 200)
+        festivalTitle += "An Extremely Long Title, Recorded Live at the Summer Festival ";
+    festivalTitle.resize(200);
     struct Case {
         const char* file;
         const char* frames;
@@ -424,6 +428,30 @@ TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
         {"malformed_v24_plain_sizes_last_picture_padded.mp3", "TIT2,TPE1,APIC", artist, title, 200, 768},
         {"malformed_v24_plain_sizes_last_private_zeros.mp3", "TIT2,TPE1,PRIV", artist, title, 0, 0},
         {"malformed_v24_plain_sizes_last_private_zeros_padded.mp3", "TIT2,TPE1,PRIV", artist, title, 200, 0},
+        // Plain sizes, the long frame last: ten zero bytes or more where its synchsafe reading ends,
+        // with data after them, are no padding; neither is a header of zero ID bytes there whose
+        // size leads into the padding. A text's terminator right before the padding ends the frame.
+        {"malformed_v24_plain_sizes_last_flat_picture.mp3", "TIT2,TPE1,APIC", artist, title, 0, 2400},
+        {"malformed_v24_plain_sizes_last_flat_picture_padded.mp3", "TIT2,TPE1,APIC", artist, title, 200,
+         2400},
+        {"malformed_v24_plain_sizes_last_private_ten_zeros.mp3", "TIT2,TPE1,PRIV", artist, title, 0, 0},
+        {"malformed_v24_plain_sizes_last_private_ten_zeros_padded.mp3", "TIT2,TPE1,PRIV", artist, title, 200,
+         0},
+        {"malformed_v24_plain_sizes_last_utf16_comment.mp3", "TIT2,TPE1,COMM", artist, title, 0, 0},
+        {"malformed_v24_plain_sizes_last_utf16_comment_padded.mp3", "TIT2,TPE1,COMM", artist, title, 200, 0},
+        {"malformed_v24_plain_sizes_last_picture_zero_id.mp3", "TIT2,TPE1,APIC", artist, title, 300, 1800},
+        // Synchsafe sizes: a long frame first, short frames after it, then leftover bytes of an older
+        // tag before the padding, in which the long frame's plain reading ends. The padding counts
+        // from the end of the last frame: the leftover bytes, then the zero bytes.
+        {"malformed_v24_picture_first_leftover_title_tail.mp3", "APIC,TIT2,TPE1", artist, title, 46 + 4096,
+         2463},
+        {"malformed_v24_comment_first_leftover_zeros_text.mp3", "COMM,TIT2,TPE1", artist, title, 37 + 1024,
+         0},
+        {"malformed_v24_title_first_leftover_zeros_binary.mp3", "TIT2,TPE1", artist, festivalTitle, 35 + 512,
+         0},
+        {"malformed_v24_picture_first_leftover_jpeg.mp3", "APIC,TIT2,TPE1", artist, title, 126 + 4096, 2463},
+        {"malformed_v24_comment_first_leftover_torn_header.mp3", "COMM,TIT2,TPE1", artist, title, 23 + 1024,
+         0},
     };
     for (const Case& c : cases) {
         const std::string original = TempDir::ReadFile(FixturePath(c.file));

@@ -310,6 +310,87 @@ def malformed():
         for padding, suffix in ((0, ""), (200, "_padded")):
             write_tag("malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix), 4, short_frames + frame, padding)
 
+    # Plain sizes, the long frame last, whose data holds zero bytes where its synchsafe reading
+    # ends: a run of ten or more (a flat stretch of a picture, a private frame), with data after
+    # them, is no padding. A UTF-16 comment ends in its terminator: three zero bytes right before
+    # the padding. Each with and without padding.
+    flat = bytearray(b"\0image/jpeg\0\x03\0" + jpeg_head(b"Flat sleeve"))
+    flat += drawn_bytes(2400 - 2 - len(flat), 5).replace(b"\xff", b"\xfe") + b"\xff\xd9"
+    at = synchsafe_reading(len(flat))
+    flat[at - 12:at + 28] = bytes(40)
+    private = bytearray(b"example.com\0" + drawn_bytes(588, 13))
+    at = synchsafe_reading(len(private))
+    private[at:at + 10] = bytes(10)
+    lyrics = " ".join(["Night ride across the summer city, no one home but you and me"] * 8) + " x"
+    utf16 = b"\x01eng" + "\ufeff".encode("utf-16-le") + b"\0\0" + ("\ufeff" + lyrics).encode("utf-16-le") + b"\0\0"
+    last_frames = {"flat_picture": plain_frame(b"APIC", bytes(flat)),
+                   "private_ten_zeros": plain_frame(b"PRIV", bytes(private)),
+                   "utf16_comment": plain_frame(b"COMM", utf16)}
+    for kind, frame in last_frames.items():
+        for padding, suffix in ((0, ""), (200, "_padded")):
+            write_tag("malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix), 4, short_frames + frame, padding)
+    # Plain sizes, a picture last whose synchsafe reading ends at four zero bytes followed by a
+    # size: a header with a zero ID, whose size leads into the padding.
+    hop = bytearray(b"\0image/jpeg\0\x03\0" + jpeg_head(b"Scanned"))
+    hop += drawn_bytes(1800 - 2 - len(hop), 9).replace(b"\xff", b"\xfe") + b"\xff\xd9"
+    at = synchsafe_reading(len(hop))
+    hop[at:at + 10] = bytes(4) + synchsafe(len(hop) - at - 10 + 150) + b"\0\0"
+    write_tag("malformed_v24_plain_sizes_last_picture_zero_id.mp3", 4, short_frames + plain_frame(b"APIC", bytes(hop)),
+              300)
+    for name in ["malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix) for kind in last_frames
+                 for suffix in ("", "_padded")] + ["malformed_v24_plain_sizes_last_picture_zero_id.mp3"]:
+        tag = open(path(name), "rb").read()
+        start = tag.index(b"TPE1") + 10 + len(b"\0" + latin(ARTIST))
+        end = 10 + synchsafe_value(tag[6:10])
+        landing = start + 10 + synchsafe_value(tag[start + 4:start + 8])
+        if name.endswith("zero_id.mp3"):
+            hop_end = landing + 10 + synchsafe_value(tag[landing + 4:landing + 8])
+            zeros = tag[landing:landing + 4] == bytes(4) and not any(tag[hop_end - 4:end])
+        elif "utf16" in name:
+            zeros = tag[start + 10 + struct.unpack(">I", tag[start + 4:start + 8])[0] - 4:][:4] == b"x\0\0\0"
+        else:
+            zeros = tag[landing:landing + 10] == bytes(10) and any(tag[landing:end])
+        if not zeros:
+            sys.exit("%s: the synchsafe reading of its last frame does not end as intended" % name)
+
+    # Well-formed tags that a tagger shrank in place: a long picture, comment or title first, short
+    # frames after it, then bytes of the older, longer tag before the zero padding (the tail of an
+    # old title, zero bytes then text or binary data, JPEG bytes, a torn frame header). The long
+    # frame's size read as a plain integer ends deep inside that padding.
+    picture = APIC(encoding=0, mime="image/jpeg", type=3, desc="",
+                   data=jpeg_head(b"Front cover") + drawn_bytes(1900, 17).replace(b"\xff", b"\xfe") + b"\xff\xd9")
+    comment = COMM(encoding=0, lang="eng", desc="", text=("Recorded live at the summer festival. " * 8)[:290])
+    title_text = ("An Extremely Long Title, Recorded Live at the Summer Festival " * 4)[:200]
+    short = [TIT2(encoding=0, text=TITLE), TPE1(encoding=0, text=ARTIST)]
+    shrunk = {
+        "picture_first_leftover_title_tail": ([picture] + short, b"\0\0\0ld title of the song, before it was renamed",
+                                              4096),
+        "comment_first_leftover_zeros_text": ([comment] + short, bytes(6) + b"remnant of an old title x x x x",
+                                              1024),
+        "title_first_leftover_zeros_binary": ([TIT2(encoding=0, text=title_text), short[1]],
+                                              bytes(5) + drawn_bytes(30, 3), 512),
+        "picture_first_leftover_jpeg": ([picture] + short, jpeg_head(b"Old cover")[24:150], 4096),
+        "comment_first_leftover_torn_header": ([comment] + short, v24_frame(b"TALB", b"\0Old Album Name")[2:], 1024),
+    }
+    for kind, (frames, leftover, padding) in shrunk.items():
+        name = "malformed_v24_%s.mp3" % kind
+        rendered_frames = rendered(frames, 4)
+        write_tag(name, 4, b"".join(rendered_frames) + leftover, padding)
+        tag = open(path(name), "rb").read()
+        first = rendered_frames[0]
+        landing = 10 + 10 + struct.unpack(">I", first[4:8])[0]
+        left_at = 10 + sum(len(frame) for frame in rendered_frames)
+        end = 10 + synchsafe_value(tag[6:10])
+        if (struct.unpack(">I", first[4:8])[0] == synchsafe_value(first[4:8]) or
+                left_at + 10 + synchsafe_value(tag[left_at + 4:left_at + 8]) <= end or
+                landing + 10 > end or any(tag[landing - 4:landing + 10])):
+            sys.exit("%s: its readings do not end as intended" % name)
+        check(name, ARTIST, title_text if kind.startswith("title") else TITLE)
+    for kind in last_frames:
+        for suffix in ("", "_padded"):
+            check("malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix), ARTIST, TITLE)
+    check("malformed_v24_plain_sizes_last_picture_zero_id.mp3", ARTIST, TITLE)
+
     # A declared size that ends inside the artist's frame header.
     cut = title24 + artist24[:4]
     with open(path("malformed_v24_size_ends_in_frame_header.mp3"), "wb") as f:
