@@ -50,15 +50,16 @@ struct TSizeWalk {
 
     // One header further; only its ten bytes are looked at, together with the four before them for
     // where they are zero bytes. A walk that reaches the tag's end or passes it ends at once, so
-    // the other one needs no bytes to know that it is behind.
-    void Step(TStream& stream, std::int64_t tagEnd)
+    // the other one needs no bytes to know that it is behind. True when the bytes looked at hold
+    // data (not only zero bytes).
+    bool Step(TStream& stream, std::int64_t tagEnd)
     {
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(10, tagEnd - at));
         const auto behind = static_cast<std::int32_t>(std::min<std::int64_t>(4, at - from));
         std::uint8_t bytes[14];
         if (!LookAheadAt(stream, at - behind, bytes, behind + count)) {
             end = TEnd::Past;
-            return;
+            return false;
         }
         const std::uint8_t* head = bytes + behind;
         // A whole header of zero bytes, or zero bytes up to the tag's end; four zero bytes with
@@ -67,19 +68,19 @@ struct TSizeWalk {
             end = TEnd::OnZeros;
             while (zerosBefore < behind && head[-1 - zerosBefore] == 0)
                 ++zerosBefore;
-            return;
+            return false;
         }
         // A header that the tag does not hold whole, or whose frame runs past the tag's end, is no
         // frame.
         if (count < 10) {
             end = TEnd::Past;
-            return;
+            return true;
         }
         const std::int64_t next =
             at + 10 + static_cast<std::int64_t>(plain ? BigEndian32(head + 4) : DecodeSyncSafe(head + 4, 4));
         if (next > tagEnd) {
             end = TEnd::Past;
-            return;
+            return true;
         }
         if (!IsValidFrameID(reinterpret_cast<const char*>(head)))
             whole = false;
@@ -88,6 +89,7 @@ struct TSizeWalk {
         at = next;
         if (at == tagEnd)
             end = TEnd::AtEnd;
+        return true;
     }
 };
 
@@ -109,6 +111,9 @@ bool OnlyZerosUpTo(TStream& stream, std::int64_t at, std::int64_t tagEnd)
 
 // Which reading holds once both walks have ended, by these rules in this order:
 // 1. The synchsafe walk is whole and ends at the tag's end or in the padding: synchsafe sizes.
+//    Zero bytes on which both walks land end the frames whichever the reading, so they count as
+//    the padding even with bytes of an older tag after them (a podcast tag shrunk in place, whose
+//    long frame's plain reading lands on a chapter's sub-frame and walks on from there).
 // 2. The plain walk is whole, ends cleanly and keeps as many frames as the synchsafe one or more:
 //    plain sizes.
 // 3. The synchsafe walk ends at the tag's end or in the padding past an invalid ID (one damaged
@@ -139,22 +144,35 @@ bool HasPlainFrameSizes(TStream& stream, std::int64_t from, std::int64_t tagEnd)
         return false;
     TSizeWalk synchsafe{false, from};
     TSizeWalk plain{true, from};
+    // The plain walk found data after the zero bytes where the synchsafe one landed: those were no
+    // padding.
+    bool dataAfterSynchsafeZeros = false;
     while (synchsafe.Running() || plain.Running()) {
         // Neither rule 2 nor rule 4 can favour a plain walk that has ended with fewer frames, or
         // with as many and not cleanly.
         if (!plain.Running() &&
             (synchsafe.frames > plain.frames || (synchsafe.frames == plain.frames && !plain.EndsCleanly())))
             return false;
-        // Past the tag's end the synchsafe walk has no rule of its own, and rule 4 favours more frames.
-        if (synchsafe.end == TEnd::Past && plain.frames > synchsafe.frames)
+        // Past the tag's end or short of its padding the synchsafe walk has no rule of its own, and
+        // rule 4 favours more frames.
+        if ((synchsafe.end == TEnd::Past || dataAfterSynchsafeZeros) && plain.frames > synchsafe.frames)
             return true;
         TSizeWalk& behind =
             !plain.Running() || (synchsafe.Running() && synchsafe.at <= plain.at) ? synchsafe : plain;
-        behind.Step(stream, tagEnd);
+        const std::int64_t looked = behind.at;
+        // The one behind goes first, so the plain walk looks past the synchsafe landing only once
+        // the synchsafe walk has ended there.
+        if (behind.Step(stream, tagEnd) && &behind == &plain && synchsafe.end == TEnd::OnZeros &&
+            looked > synchsafe.at)
+            dataAfterSynchsafeZeros = true;
     }
     return PlainSizesHold(synchsafe, plain, [&] {
-        return synchsafe.end == TEnd::AtEnd ||
-               (synchsafe.end == TEnd::OnZeros && OnlyZerosUpTo(stream, synchsafe.at, tagEnd));
+        if (synchsafe.end == TEnd::AtEnd)
+            return true;
+        if (synchsafe.end != TEnd::OnZeros || dataAfterSynchsafeZeros)
+            return false;
+        return (plain.end == TEnd::OnZeros && plain.at == synchsafe.at) ||
+               OnlyZerosUpTo(stream, synchsafe.at, tagEnd);
     });
 }
 

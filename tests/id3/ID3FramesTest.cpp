@@ -121,6 +121,7 @@ TEST(FramesRead, WhereTheFrameListEnds)
                           Frame("WXXX", Hex("00 00")));
     const std::string chapters =
         description + chapter + Frame("CHAP", std::string("chp1", 5) + std::string(16, '\xFF'));
+    const std::string shrunkChapters = chapters + std::string(20, '\0') + "old chapter title";
     const std::string texts =
         Frame("TIT2", TextBody("a")) + Frame("TPE1", TextBody("b")) + Frame("TALB", TextBody("c"));
     const std::string oldTexts = Frame("TIT2", TextBody("Old")) + Frame("TPE1", TextBody("Old"));
@@ -191,6 +192,10 @@ TEST(FramesRead, WhereTheFrameListEnds)
          static_cast<std::int64_t>(10 + shrunk.size() - 12)},
         {"synchsafe sizes: the plain reading lands on a chapter's sub-frame", tagOf(chapters + padding),
          "COMM,CHAP,CHAP", 300, static_cast<std::int64_t>(10 + chapters.size())},
+        {"synchsafe sizes: both readings land on the zero bytes after the chapters, leftover bytes after "
+         "them",
+         tagOf(shrunkChapters + padding), "COMM,CHAP,CHAP", 20 + 17 + 300,
+         static_cast<std::int64_t>(10 + chapters.size())},
         {"synchsafe sizes: the plain reading lands on old frames after zero bytes of the padding",
          tagOf(description + texts + std::string(83, '\0') + oldTexts + std::string(50, '\0')),
          "COMM,TIT2,TPE1,TALB", static_cast<std::int32_t>(83 + oldTexts.size() + 50),
