@@ -306,9 +306,6 @@ def malformed():
                    "capitals_comment": plain_frame(b"COMM", comment_head + capitals),
                    "picture": plain_frame(b"APIC", picture),
                    "private_zeros": plain_frame(b"PRIV", private)}
-    for kind, frame in last_frames.items():
-        for padding, suffix in ((0, ""), (200, "_padded")):
-            write_tag("malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix), 4, short_frames + frame, padding)
 
     # Plain sizes, the long frame last, whose data holds zero bytes where its synchsafe reading
     # ends: a run of ten or more (a flat stretch of a picture, a private frame), with data after
@@ -323,10 +320,10 @@ def malformed():
     private[at:at + 10] = bytes(10)
     lyrics = " ".join(["Night ride across the summer city, no one home but you and me"] * 8) + " x"
     utf16 = b"\x01eng" + "\ufeff".encode("utf-16-le") + b"\0\0" + ("\ufeff" + lyrics).encode("utf-16-le") + b"\0\0"
-    last_frames = {"flat_picture": plain_frame(b"APIC", bytes(flat)),
-                   "private_ten_zeros": plain_frame(b"PRIV", bytes(private)),
-                   "utf16_comment": plain_frame(b"COMM", utf16)}
-    for kind, frame in last_frames.items():
+    zeros_last_frames = {"flat_picture": plain_frame(b"APIC", bytes(flat)),
+                         "private_ten_zeros": plain_frame(b"PRIV", bytes(private)),
+                         "utf16_comment": plain_frame(b"COMM", utf16)}
+    for kind, frame in {**last_frames, **zeros_last_frames}.items():
         for padding, suffix in ((0, ""), (200, "_padded")):
             write_tag("malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix), 4, short_frames + frame, padding)
     # Plain sizes, a picture last whose synchsafe reading ends at four zero bytes followed by a
@@ -337,7 +334,7 @@ def malformed():
     hop[at:at + 10] = bytes(4) + synchsafe(len(hop) - at - 10 + 150) + b"\0\0"
     write_tag("malformed_v24_plain_sizes_last_picture_zero_id.mp3", 4, short_frames + plain_frame(b"APIC", bytes(hop)),
               300)
-    for name in ["malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix) for kind in last_frames
+    for name in ["malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix) for kind in zeros_last_frames
                  for suffix in ("", "_padded")] + ["malformed_v24_plain_sizes_last_picture_zero_id.mp3"]:
         tag = open(path(name), "rb").read()
         start = tag.index(b"TPE1") + 10 + len(b"\0" + latin(ARTIST))
