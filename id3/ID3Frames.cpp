@@ -25,6 +25,11 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes)
            static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
 }
 
+bool AllZero(const std::uint8_t* bytes, std::int32_t count)
+{
+    return std::all_of(bytes, bytes + count, [](std::uint8_t b) { return b == 0; });
+}
+
 // A walk over the frame headers of a version 4 tag by their sizes alone, with the size fields
 // read one way: synchsafe or plain. An invalid ID is passed by its size like any other header, so
 // a walk ends only where it lands on zero bytes, exactly at the tag's end, or at a header whose
@@ -64,7 +69,7 @@ struct TSizeWalk {
         const std::uint8_t* head = bytes + behind;
         // A whole header of zero bytes, or zero bytes up to the tag's end; four zero bytes with
         // data after them are an invalid ID.
-        if (std::all_of(head, head + count, [](std::uint8_t b) { return b == 0; })) {
+        if (AllZero(head, count)) {
             end = TEnd::OnZeros;
             while (zerosBefore < behind && head[-1 - zerosBefore] == 0)
                 ++zerosBefore;
@@ -94,7 +99,8 @@ struct TSizeWalk {
 };
 
 // Whether every byte from `at` up to the tag's end is zero: only then do zero bytes begin the
-// padding. Bytes that cannot be read count as none.
+// padding. Bytes the stream does not hold (a tag size that runs past the file's end) count as zero
+// bytes, as the reader takes them for padding.
 bool OnlyZerosUpTo(TStream& stream, std::int64_t at, std::int64_t tagEnd)
 {
     std::uint8_t chunk[4096];
@@ -102,7 +108,7 @@ bool OnlyZerosUpTo(TStream& stream, std::int64_t at, std::int64_t tagEnd)
         const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(sizeof chunk, tagEnd - at));
         if (!LookAheadAt(stream, at, chunk, count))
             return true;
-        if (!std::all_of(chunk, chunk + count, [](std::uint8_t b) { return b == 0; }))
+        if (!AllZero(chunk, count))
             return false;
         at += count;
     }
