@@ -3,9 +3,12 @@
 
 Layouts mutagen cannot write (ID3v2.2, a compressed frame, a picture frame ahead of the artist,
 a bare ID3v1 record) are put together here byte by byte and then read back with mutagen, so that
-every fixture is checked by a second reader. Run it again only to change the fixtures; the
-files are kept in the repository, so the tests need no Python.
+every fixture is checked by a second reader: its artist and title, mutagen's refusal of a damaged
+tag it cannot parse, or, for tags whose frames hold frames (which mutagen takes for the tag's own),
+the frame list. The script fails when a fixture was not read back. Run it again only to change the
+fixtures; the files are kept in the repository, so the tests need no Python.
 """
+import io
 import os
 import struct
 import sys
@@ -188,15 +191,45 @@ def cover(size=2000):
                 data=(b"\xff\xd8\xff\xe0\x00\x10" + b"\xff\x00\xff\xe1" * (size // 4)))
 
 
-def check(name, artist, title):
-    """Reads a fixture back with mutagen and insists on its artist and title."""
+# The fixtures read back so far; every fixture written must be among them at the end.
+CHECKED = set()
+
+
+def check(name, artist, title, tag_at=0):
+    """Reads a fixture back with mutagen (its tag from the given offset) and insists on its artist
+    and title."""
+    with open(path(name), "rb") as f:
+        f.seek(tag_at)
+        data = f.read()
     try:
-        tags = ID3(path(name))
+        tags = ID3(io.BytesIO(data))
     except ID3NoHeaderError:
         tags = None
     got = (str(tags.get("TPE1", "")) if tags else "", str(tags.get("TIT2", "")) if tags else "")
     if got != (artist, title):
         sys.exit("%s: mutagen reads %r, expected %r" % (name, got, (artist, title)))
+    CHECKED.add(name)
+
+
+def check_refused(name):
+    """Insists that mutagen refuses a fixture's damaged tag."""
+    try:
+        ID3(path(name))
+    except ID3NoHeaderError:
+        sys.exit("%s: mutagen finds no tag at all" % name)
+    except Exception:  # mutagen's own error for a tag it cannot parse
+        CHECKED.add(name)
+        return
+    sys.exit("%s: mutagen reads its damaged tag" % name)
+
+
+def check_frames(name, frames):
+    """Insists on a fixture's frame list as its synchsafe sizes give it, for tags whose frames
+    hold frames of their own, which mutagen takes for the tag's."""
+    ids = ",".join(frame_id for _, frame_id, _ in tag_frames(name)[1])
+    if ids != frames:
+        sys.exit("%s: frames %s, expected %s" % (name, ids, frames))
+    CHECKED.add(name)
 
 
 def malformed():
@@ -383,7 +416,7 @@ def malformed():
                 landing + 10 > end or any(tag[landing - 4:landing + 10])):
             sys.exit("%s: its readings do not end as intended" % name)
         check(name, ARTIST, title_text if kind.startswith("title") else TITLE)
-    for kind in last_frames:
+    for kind in {**last_frames, **zeros_last_frames}:
         for suffix in ("", "_padded"):
             check("malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix), ARTIST, TITLE)
     check("malformed_v24_plain_sizes_last_picture_zero_id.mp3", ARTIST, TITLE)
@@ -392,6 +425,20 @@ def malformed():
     cut = title24 + artist24[:4]
     with open(path("malformed_v24_size_ends_in_frame_header.mp3"), "wb") as f:
         f.write(b"ID3\x04\0\0" + synchsafe(len(cut)) + title24 + artist24 + audio())
+
+    # What a second reader makes of the damage: the frames around it, or a refusal.
+    for name in ("malformed_v24_extended_flag_without_header.mp3", "malformed_v23_extended_flag_without_header.mp3",
+                 "malformed_v22_footer_flag.mp3", "malformed_v24_footer_flag.mp3",
+                 "malformed_v24_footer_of_another_size.mp3", "malformed_v24_plain_frame_sizes.mp3",
+                 "malformed_v24_plain_frame_sizes_top_bit.mp3", "malformed_v24_length_indicator_beyond_size.mp3",
+                 "malformed_v23_compression_beyond_size.mp3"):
+        check(name, ARTIST, TITLE)
+    check("malformed_v23_extended_header_beyond_tag.mp3", "", "")
+    check("malformed_v24_size_ends_in_frame_header.mp3", "", TITLE)
+    # The title's zlib data lacks its check value: mutagen drops the frame.
+    check("malformed_truncated_compressed_v24_title.mp3", "Some Artist", "")
+    for name in ("malformed_v23_extended_header_beyond_file.mp3", "malformed_v23_footer_flag.mp3"):
+        check_refused(name)
 
 
 def fitted(text, make, size):
@@ -568,17 +615,17 @@ def main():
         check("malformed_v24_leftover_%d_bytes.mp3" % leftover, "Some Artist", long_title_text)
     check("malformed_v24_lowercase_id_after_long_frame.mp3", "", long_title(155)[1:].decode("latin-1"))
     check("malformed_v24_plain_sizes_after_zeros.mp3", "Some Artist", long_title(261)[1:].decode("latin-1"))
-    for kind in ("hex_comment", "capitals_comment", "picture", "private_zeros"):
-        for suffix in ("", "_padded"):
-            check("malformed_v24_plain_sizes_last_%s%s.mp3" % (kind, suffix), ARTIST, TITLE)
     # mutagen takes the frames inside these for the tag's own, so only their layout is checked.
-    for name, frames in (("v24_podcast_chapters.mp3", "TIT2,TPE1,TALB,COMM,CHAP,CHAP,CHAP,CHAP,CTOC"),
-                         ("v24_picture_then_tagged_file.mp3", "TIT2,TPE1,APIC,GEOB")):
-        ids = ",".join(frame_id for _, frame_id, _ in tag_frames(name)[1])
-        if ids != frames:
-            sys.exit("%s: frames %s, expected %s" % (name, ids, frames))
+    check_frames("v24_podcast_chapters.mp3", "TIT2,TPE1,TALB,COMM,CHAP,CHAP,CHAP,CHAP,CTOC")
+    check_frames("v24_picture_then_tagged_file.mp3", "TIT2,TPE1,APIC,GEOB")
     check("v24_utf8_cyrillic.mp3", "\u041a\u0438\u043d\u043e", "Gruppa krovi")
+    check("v24_after_audio.mp3", ARTIST, TITLE, tag_at=len(audio(12)))
+    check_refused("v22_compressed_flag.mp3")
     check("no_tag.mp3", "", "")
+
+    unchecked = sorted(set(os.listdir(OUT)) - CHECKED)
+    if unchecked:
+        sys.exit("not read back: %s" % ", ".join(unchecked))
 
 
 if __name__ == "__main__":
