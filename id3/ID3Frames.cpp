@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <limits>
 
 #include "Convert.h"
@@ -115,52 +114,90 @@ bool OnlyZerosUpTo(TStream& stream, std::int64_t at, std::int64_t tagEnd)
     return true;
 }
 
+// Rule 0 below: the size field where the readings part is no synchsafe integer, and the plain walk
+// is whole and stays inside the tag.
+bool PartingSizeSettlesPlain(const TSizeWalk& plain, bool partingSizeIsNoSynchsafe)
+{
+    return partingSizeIsNoSynchsafe && plain.whole && plain.end != TSizeWalk::TEnd::Past;
+}
+
 // Which reading holds once both walks have ended, by these rules in this order:
+// 0. The size field where the readings part holds a byte of 0x80 or more, which no synchsafe
+//    integer has, and the plain walk is whole and stays inside the tag: plain sizes. Only that
+//    field counts: a header that only the synchsafe walk meets later may be leftover bytes of an
+//    older plain-size tag.
 // 1. The synchsafe walk is whole and ends at the tag's end or in the padding: synchsafe sizes.
-//    Zero bytes on which both walks land end the frames whichever the reading, so they count as
-//    the padding even with bytes of an older tag after them (a podcast tag shrunk in place, whose
-//    long frame's plain reading lands on a chapter's sub-frame and walks on from there).
 // 2. The plain walk is whole, ends cleanly and keeps as many frames as the synchsafe one or more:
 //    plain sizes.
 // 3. The synchsafe walk ends at the tag's end or in the padding past an invalid ID (one damaged
 //    frame of a synchsafe tag): synchsafe sizes.
 // 4. The walk that keeps more frames; on a tie the plain one only where it ends cleanly.
-// Rules 1 and 3 only ever hold synchsafe sizes against rules 2 and 4, so whether the synchsafe
-// walk ended in the padding (which may mean reading the padding) is asked only where the answer
-// changes the outcome.
-bool PlainSizesHold(const TSizeWalk& synchsafe, const TSizeWalk& plain,
-                    const std::function<bool()>& synchsafeEndsInPadding)
+bool PlainSizesHold(const TSizeWalk& synchsafe, const TSizeWalk& plain, bool partingSizeIsNoSynchsafe,
+                    bool synchsafeEndsInPadding)
 {
-    const bool byPlainWalk = plain.whole && plain.EndsCleanly() && plain.frames >= synchsafe.frames;
-    const bool byCounts =
-        plain.frames > synchsafe.frames || (plain.frames == synchsafe.frames && plain.EndsCleanly());
-    // Rule 1 comes before rule 2 only for a whole synchsafe walk; rule 3 always before rule 4.
-    const bool paddingDecides = byPlainWalk ? synchsafe.whole : byCounts;
-    return paddingDecides ? !synchsafeEndsInPadding() : byPlainWalk;
+    using TEnd = TSizeWalk::TEnd;
+    if (PartingSizeSettlesPlain(plain, partingSizeIsNoSynchsafe))
+        return true;
+    const bool synchsafeEndsAsATagMay = synchsafe.end == TEnd::AtEnd || synchsafeEndsInPadding;
+    if (synchsafe.whole && synchsafeEndsAsATagMay)
+        return false;
+    if (plain.whole && plain.EndsCleanly() && plain.frames >= synchsafe.frames)
+        return true;
+    if (synchsafeEndsAsATagMay)
+        return false;
+    return plain.frames > synchsafe.frames || (plain.frames == synchsafe.frames && plain.EndsCleanly());
+}
+
+// Whether the synchsafe walk has ended in the padding: on zero bytes that the plain walk found no
+// data after, and either landed on too (zero bytes on which both walks land end the frames
+// whichever the reading, so they count as the padding even with bytes of an older tag after them,
+// as in a podcast tag shrunk in place) or that run up to the tag's end.
+bool SynchsafeEndsInPadding(TStream& stream, const TSizeWalk& synchsafe, const TSizeWalk& plain,
+                            bool dataAfterSynchsafeZeros, std::int64_t tagEnd)
+{
+    using TEnd = TSizeWalk::TEnd;
+    if (synchsafe.end != TEnd::OnZeros || dataAfterSynchsafeZeros)
+        return false;
+    return (plain.end == TEnd::OnZeros && plain.at == synchsafe.at) ||
+           OnlyZerosUpTo(stream, synchsafe.at, tagEnd);
+}
+
+// Whether a size field holds a byte of 0x80 or more: it is no synchsafe integer.
+bool IsNoSynchsafeInteger(const std::uint8_t* sizeField)
+{
+    return std::any_of(sizeField, sizeField + 4, [](std::uint8_t b) { return (b & 0x80) != 0; });
 }
 
 // Whether the frame sizes of a version 4 tag, from the frame at `from` on, are plain integers (as
 // some taggers wrote them) rather than synchsafe ones, as the format has them (PlainSizesHold).
-// The walks go on together, the one behind first, so the bytes are looked at in ascending order,
-// and stop once the outcome is certain: counts only grow.
-bool HasPlainFrameSizes(TStream& stream, std::int64_t from, std::int64_t tagEnd)
+// `partingSize` is the size field of the frame at `from`, the first whose size reads otherwise as
+// a plain integer. The walks go on together, the one behind first, so the bytes are looked at in
+// ascending order, and stop once the outcome is certain: counts only grow.
+bool HasPlainFrameSizes(TStream& stream, std::int64_t from, std::int64_t tagEnd,
+                        const std::uint8_t* partingSize)
 {
     using TEnd = TSizeWalk::TEnd;
     if (from >= tagEnd)
         return false;
+    const bool partingSizeIsNoSynchsafe = IsNoSynchsafeInteger(partingSize);
     TSizeWalk synchsafe{false, from};
     TSizeWalk plain{true, from};
     // The plain walk found data after the zero bytes where the synchsafe one landed: those were no
     // padding.
     bool dataAfterSynchsafeZeros = false;
     while (synchsafe.Running() || plain.Running()) {
-        // Neither rule 2 nor rule 4 can favour a plain walk that has ended with fewer frames, or
-        // with as many and not cleanly.
-        if (!plain.Running() &&
-            (synchsafe.frames > plain.frames || (synchsafe.frames == plain.frames && !plain.EndsCleanly())))
-            return false;
-        // Past the tag's end or short of its padding the synchsafe walk has no rule of its own, and
-        // rule 4 favours more frames.
+        if (!plain.Running()) {
+            // Rule 0 holds as soon as the plain walk has ended whole inside the tag.
+            if (PartingSizeSettlesPlain(plain, partingSizeIsNoSynchsafe))
+                return true;
+            // Otherwise synchsafe sizes: rules 2 and 4 cannot favour a plain walk that has ended
+            // with fewer frames, or with as many and not cleanly, and rules 1 and 3 favour only
+            // synchsafe sizes.
+            if (synchsafe.frames > plain.frames || (synchsafe.frames == plain.frames && !plain.EndsCleanly()))
+                return false;
+        }
+        // Plain sizes by rule 2 or 4: past the tag's end or short of its padding the synchsafe walk
+        // meets neither rule 1 nor rule 3, and rule 4 favours more frames.
         if ((synchsafe.end == TEnd::Past || dataAfterSynchsafeZeros) && plain.frames > synchsafe.frames)
             return true;
         TSizeWalk& behind =
@@ -172,14 +209,14 @@ bool HasPlainFrameSizes(TStream& stream, std::int64_t from, std::int64_t tagEnd)
             looked > synchsafe.at)
             dataAfterSynchsafeZeros = true;
     }
-    return PlainSizesHold(synchsafe, plain, [&] {
-        if (synchsafe.end == TEnd::AtEnd)
-            return true;
-        if (synchsafe.end != TEnd::OnZeros || dataAfterSynchsafeZeros)
-            return false;
-        return (plain.end == TEnd::OnZeros && plain.at == synchsafe.at) ||
-               OnlyZerosUpTo(stream, synchsafe.at, tagEnd);
-    });
+    // Whether the synchsafe walk ended in the padding may take reading the padding: it is asked
+    // only where the answer changes the outcome.
+    const bool plainIfPadding = PlainSizesHold(synchsafe, plain, partingSizeIsNoSynchsafe, true);
+    if (plainIfPadding == PlainSizesHold(synchsafe, plain, partingSizeIsNoSynchsafe, false))
+        return plainIfPadding;
+    return SynchsafeEndsInPadding(stream, synchsafe, plain, dataAfterSynchsafeZeros, tagEnd)
+               ? plainIfPadding
+               : !plainIfPadding;
 }
 
 std::int32_t ClampToInt32(std::int64_t value)
@@ -449,7 +486,8 @@ TID3Frames::TFrameRead TID3Frames::ReadFrame(TStream& stream, std::uint8_t versi
             const auto synchsafeSize = static_cast<std::uint32_t>(DecodeSyncSafe(head + 4, 4));
             const std::uint32_t plainSize = BigEndian32(head + 4);
             if (!walk.sizesChosen && plainSize != synchsafeSize) {
-                walk.plainSizes = HasPlainFrameSizes(stream, frameStart, std::min(tagEnd, stream.GetSize()));
+                walk.plainSizes =
+                    HasPlainFrameSizes(stream, frameStart, std::min(tagEnd, stream.GetSize()), head + 4);
                 walk.sizesChosen = true;
             }
             const std::uint32_t size = walk.plainSizes ? plainSize : synchsafeSize;

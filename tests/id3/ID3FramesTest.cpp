@@ -91,7 +91,8 @@ TEST(FramesRead, WhereTheFrameListEnds)
     const std::string plainFrames = "PRIV" + BigEndian(300, 4) + Hex("00 00") + privateData + "TIT2" +
                                     BigEndian(151, 4) + Hex("00 00") + TextBody(std::string(150, 't')) +
                                     Frame("TPE1", TextBody("Band"));
-    // Plain sizes, a body of 400 bytes whose size read as synchsafe ends 144 bytes into it.
+    // Plain sizes, a body of 400 bytes (size field 00 00 01 90, no synchsafe integer) whose size read
+    // as synchsafe ends 144 bytes into it.
     auto plainFrame = [](const std::string& id, const std::string& body) {
         return id + BigEndian(static_cast<std::uint32_t>(body.size()), 4) + Hex("00 00") + body;
     };
@@ -107,6 +108,21 @@ TEST(FramesRead, WhereTheFrameListEnds)
     const std::string lastTenZeros = song + plainFrame("PRIV", bodyWith(std::string(10, '\0')));
     const std::string lastTerminated = song + plainFrame("COMM", endingIn(std::string("x\0\0\0", 4)));
     const std::string lastFourZerosAtItsEnd = song + plainFrame("COMM", endingIn(std::string(4, '\0')));
+    // The same with a body of 320 bytes: its size field, 00 00 01 40, reads as synchsafe too (192).
+    std::string body320 = std::string(316, '\xA5') + std::string(4, '\0');
+    const std::string lastFourZerosNoTopBit = song + plainFrame("COMM", body320);
+    // Plain sizes, a private frame of 128 bytes (00 00 00 80) whose data reads as two empty frames.
+    const std::string holdingFrames = plainFrame("PRIV", "ABCD" + std::string(6, '\0') + "ABCD" +
+                                                             std::string(6, '\0') + std::string(108, 'x'));
+    // A damaged synchsafe tag: a lower-case ID after a comment of 200 bytes, whose plain reading
+    // (328) lands on a header inside the damaged frame's data and walks on into the padding.
+    const std::string damaged = Frame("COMM", std::string(200, 'c')) + "tit2" + SyncSafe(132) + Hex("00 00") +
+                                TextBody(std::string(117, 'x')) + "TALB" + BigEndian(39, 4) + Hex("00 00") +
+                                "abcd" + Frame("TPE1", TextBody("Band")) + std::string(40, '\0');
+    // Plain sizes, a private frame of 300 bytes (00 00 01 2C) whose synchsafe reading (172) runs past
+    // the tag's end, then a lower-case ID: each reading keeps one frame.
+    const std::string tie = song + plainFrame("PRIV", std::string(300, '\xA5')) + "tpe1" + BigEndian(5, 4) +
+                            Hex("00 00") + TextBody("Band") + std::string(40, '\0');
     const std::string shrunk = comment + song + band + std::string("\0\0\0old title", 12);
     const std::string lastCapitals = song + plainFrame("COMM", bodyWith("NIGHT RIDE"));
     const std::string lastFourZeros = song + plainFrame("PRIV", bodyWith(std::string(4, '\0')));
@@ -183,9 +199,19 @@ TEST(FramesRead, WhereTheFrameListEnds)
         {"plain sizes: a text's terminator, three zero bytes, right before the padding",
          tagOf(lastTerminated + padding), "TIT2,COMM", 300,
          static_cast<std::int64_t>(10 + lastTerminated.size())},
-        {"four zero bytes right before the padding: the plain reading has run past its frames",
-         tagOf(lastFourZerosAtItsEnd + padding), "TIT2,COMM", 256 + 300,
-         static_cast<std::int64_t>(10 + song.size() + 10 + 144)},
+        {"plain sizes: four zero bytes right before the padding, a size field that is no synchsafe integer",
+         tagOf(lastFourZerosAtItsEnd + padding), "TIT2,COMM", 300,
+         static_cast<std::int64_t>(10 + lastFourZerosAtItsEnd.size())},
+        {"plain sizes: frame headers where the synchsafe reading of a size that is no synchsafe integer ends",
+         tagOf(holdingFrames), "PRIV", 0, static_cast<std::int64_t>(10 + holdingFrames.size())},
+        {"the trade: four zero bytes right before the padding, every size a synchsafe integer, read as "
+         "leftover bytes after the frames",
+         tagOf(lastFourZerosNoTopBit + padding), "TIT2,COMM", 128 + 300,
+         static_cast<std::int64_t>(10 + song.size() + 10 + 192)},
+        {"synchsafe sizes: a damaged frame, then the padding, against a plain walk keeping more frames",
+         tagOf(damaged), "COMM", 197, 10 + 210},
+        {"plain sizes: one frame each way, the plain walk ending cleanly on the padding", tagOf(tie),
+         "TIT2,PRIV", 55, static_cast<std::int64_t>(10 + song.size() + 310)},
         {"synchsafe sizes: leftover bytes after the last frame, the plain reading of the first ends in the "
          "padding",
          tagOf(shrunk + padding), "COMM,TIT2,TPE1", 12 + 300,
@@ -207,6 +233,12 @@ TEST(FramesRead, WhereTheFrameListEnds)
          Header(4, 0, 30) + "TIT2" + Hex("80 80 80 85 00 00") + TextBody("Song") +
              Frame("TPE1", TextBody("Band")),
          "TIT2,TPE1", 0, 40},
+        {"a size byte with its top bit set whose plain reading lands on an invalid ID: the top bit is "
+         "ignored",
+         tagOf("TIT2" + Hex("00 00 00 85 00 00") + TextBody("Song") + Frame("TPE1", TextBody("Band")) +
+               Frame("COMM", std::string(103, 'c')) + "junk" + SyncSafe(7) + Hex("00 00") + "leftovr" +
+               std::string(50, '\0')),
+         "TIT2,TPE1,COMM", 67, 10 + 143},
         {"empty frame area: the frame after it is not the tag's", Header(4, 0, 0) + Frame("TIT2", "a"), "", 0,
          10},
     };
