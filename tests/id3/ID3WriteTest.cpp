@@ -452,6 +452,26 @@ TEST(MalformedTag, NoReadingWritingOrRemovalTouchesTheAudio)
         {"malformed_v24_picture_first_leftover_jpeg.mp3", "APIC,TIT2,TPE1", artist, title, 126 + 4096, 2463},
         {"malformed_v24_comment_first_leftover_torn_header.mp3", "COMM,TIT2,TPE1", artist, title, 23 + 1024,
          0},
+        // Plain sizes, parting from the synchsafe reading at a size field that holds a byte of 0x80 or
+        // more, which no synchsafe integer has: a long frame last whose data ends in four zero bytes or
+        // more right before the padding; frames whose data holds frame headers where their synchsafe
+        // reading ends (a chapter's own sub-frame among them).
+        {"malformed_v24_plain_sizes_last_comment_four_zeros.mp3", "TIT2,COMM", "", "Song", 300, 0},
+        {"malformed_v24_plain_sizes_last_private_zero_end.mp3", "TIT2,TPE1,PRIV", artist, title, 200, 0},
+        {"malformed_v24_plain_sizes_last_object_zero_end_1000.mp3", "TIT2,TPE1,GEOB", artist, title, 300, 0},
+        {"malformed_v24_plain_sizes_last_object_zero_end_33000.mp3", "TIT2,TPE1,GEOB", artist, title, 1024,
+         0},
+        {"malformed_v24_plain_sizes_last_utf16_comment_ended_twice.mp3", "TIT2,TPE1,COMM", artist, title, 200,
+         0},
+        {"malformed_v24_plain_sizes_private_holding_frames.mp3", "PRIV", "", "", 0, 0},
+        {"malformed_v24_plain_sizes_chapters.mp3", "TIT2,TPE1,TALB,CHAP,CHAP,CHAP,CTOC,COMM", artist, title,
+         100, 0},
+        // Synchsafe sizes, which such a size met later does not change: leftover text after a private
+        // frame that ends in zero bytes; leftover bytes that begin with an old frame header of plain
+        // size 200, which reads as a frame by its synchsafe size (72).
+        {"malformed_v24_private_zero_end_leftover_text.mp3", "TIT2,TPE1,PRIV", artist, title, 31 + 400, 0},
+        {"malformed_v24_leftover_old_header_plain_size.mp3", "COMM,TIT2,TPE1,TALB", artist, title, 28 + 1024,
+         0},
     };
     for (const Case& c : cases) {
         const std::string original = TempDir::ReadFile(FixturePath(c.file));

@@ -142,14 +142,16 @@ def synchsafe_value(field):
     return (field[0] << 21) | (field[1] << 14) | (field[2] << 7) | field[3]
 
 
-def tag_frames(name):
-    """A fixture's bytes and the frames of its tag as (start, ID, size), walked by synchsafe sizes."""
+def tag_frames(name, plain=False):
+    """A fixture's bytes and the frames of its tag as (start, ID, size), walked by synchsafe sizes
+    or by plain ones."""
     with open(path(name), "rb") as f:
         data = f.read()
     end = 10 + synchsafe_value(data[6:10])
     frames, at = [], 10
     while at + 10 <= end and data[at:at + 4] != bytes(4):
-        frames.append((at, data[at:at + 4].decode("latin-1"), synchsafe_value(data[at + 4:at + 8])))
+        size = struct.unpack(">I", data[at + 4:at + 8])[0] if plain else synchsafe_value(data[at + 4:at + 8])
+        frames.append((at, data[at:at + 4].decode("latin-1"), size))
         at += 10 + frames[-1][2]
     return data, frames
 
@@ -223,10 +225,10 @@ def check_refused(name):
     sys.exit("%s: mutagen reads its damaged tag" % name)
 
 
-def check_frames(name, frames):
-    """Insists on a fixture's frame list as its synchsafe sizes give it, for tags whose frames
-    hold frames of their own, which mutagen takes for the tag's."""
-    ids = ",".join(frame_id for _, frame_id, _ in tag_frames(name)[1])
+def check_frames(name, frames, plain=False):
+    """Insists on a fixture's frame list as its sizes give it, for tags whose frames hold frames
+    of their own, which mutagen takes for the tag's."""
+    ids = ",".join(frame_id for _, frame_id, _ in tag_frames(name, plain)[1])
     if ids != frames:
         sys.exit("%s: frames %s, expected %s" % (name, ids, frames))
     CHECKED.add(name)
@@ -495,6 +497,117 @@ def landing():
             sys.exit("%s: the plain reading of its long frame's size does not point inside a frame" % name)
 
 
+def parting_size():
+    """Version 4 tags whose two size readings part at a size field that holds a byte of 0x80 or
+    more, which no synchsafe integer has. Plain sizes throughout, as iTunes-era taggers wrote them:
+    a long frame last whose data ends in four or more zero bytes right before the padding (by its
+    headers alone such a tag reads like a well-formed one followed by leftover bytes), and frames
+    whose data holds bytes that read as frame headers where their synchsafe reading ends. Then
+    well-formed tags that stay synchsafe: leftover text after a private frame ending in zero bytes,
+    and leftover bytes that begin with an old frame header of a plain size with such a byte, met
+    only after the readings have parted."""
+    short_frames = plain_frame(b"TIT2", b"\0" + latin(TITLE)) + plain_frame(b"TPE1", b"\0" + latin(ARTIST))
+    song = plain_frame(b"TIT2", b"\0Song")
+    # The smallest: a comment of 400 bytes ending in four zero bytes, 300 bytes of padding; a
+    # private frame of 128 bytes whose data reads as two empty frames, filling the tag.
+    write_tag("malformed_v24_plain_sizes_last_comment_four_zeros.mp3", 4,
+              song + plain_frame(b"COMM", b"\0eng\0" + b"\xa5" * 391 + bytes(4)), 300)
+    write_tag("malformed_v24_plain_sizes_private_holding_frames.mp3", 4,
+              plain_frame(b"PRIV", (b"ABCD" + bytes(6)) * 2 + b"x" * 108), 0)
+    # A private frame and binary objects, the long frame last, ending in 4 to 12 zero bytes.
+    zero_ended = {
+        "private_zero_end": (b"PRIV", b"WM/Provider\0", 200, 8, 200),
+        "object_zero_end_1000": (b"GEOB", b"\0application/octet-stream\0f.bin\0d\0", 1000, 4, 300),
+        "object_zero_end_33000": (b"GEOB", b"\0application/octet-stream\0f.bin\0d\0", 33000, 12, 1024),
+    }
+    for seed, (kind, (frame_id, head, size, zeros, padding)) in enumerate(zero_ended.items()):
+        body = head + drawn_bytes(size - len(head) - zeros, 21 + seed) + bytes(zeros)
+        write_tag("malformed_v24_plain_sizes_last_%s.mp3" % kind, 4, short_frames + plain_frame(frame_id, body),
+                  padding)
+    # A UTF-16 comment ended twice: its text's terminator, then another.
+    lyrics = " ".join(["Night ride across the summer city, no one home but you and me"] * 6)
+    text = "\ufeff".encode("utf-16-le") + b"\0\0" + ("\ufeff" + lyrics).encode("utf-16-le")
+    text = text[:0x2A0 - 4 - 4]
+    write_tag("malformed_v24_plain_sizes_last_utf16_comment_ended_twice.mp3", 4,
+              short_frames + plain_frame(b"COMM", b"\x01eng" + text + bytes(4)), 200)
+
+    # A podcast's chapters: the first chapter's size, 149, read as synchsafe (21) ends on its own
+    # first sub-frame.
+    def chapter(number, title, sub_title):
+        subs = (plain_frame(b"TIT2", b"\0" + latin(title)) + plain_frame(b"TIT3", b"\0" + latin(sub_title)) +
+                plain_frame(b"WXXX", b"\0\0https://example.org/%d" % number))
+        return plain_frame(b"CHAP", b"chp%d\0" % number +
+                           struct.pack(">IIII", number * 300000, (number + 1) * 300000, 0xFFFFFFFF, 0xFFFFFFFF) + subs)
+    intro = fitted("Intro: what this week's show is about, who is on it and where to find the notes",
+                   lambda title: chapter(0, title, "Welcome"), 10 + 149)
+    toc = plain_frame(b"CTOC", b"toc\0\x03\x03chp0\0chp1\0chp2\0")
+    description = plain_frame(b"COMM", b"\0eng\0" + latin(("A weekly show about ideas. " * 8)[:190]))
+    chapters = (short_frames + plain_frame(b"TALB", b"\0" + latin(ALBUM)) + chapter(0, intro, "Welcome") +
+                chapter(1, "Cold open and this week's news", "News") + chapter(2, "Interview", "Guest") + toc +
+                description)
+    write_tag("malformed_v24_plain_sizes_chapters.mp3", 4, chapters, 100)
+
+    # Well-formed, synchsafe: a private frame ending in zero bytes, then leftover text.
+    private = v24_frame(b"PRIV", b"WM/Provider\0" + drawn_bytes(280, 31) + bytes(8))
+    title24, artist24 = rendered([TIT2(encoding=0, text=TITLE), TPE1(encoding=0, text=ARTIST)], 4)
+    write_tag("malformed_v24_private_zero_end_leftover_text.mp3", 4,
+              title24 + artist24 + private + b"remnant of an old title x x x x", 400)
+    # Well-formed, synchsafe: a long comment first, then leftover bytes of an older plain-size tag
+    # that begin with its album's header, of plain size 200, where the frames end.
+    comment = rendered([COMM(encoding=0, lang="eng", desc="", text=("Recorded live at the summer festival. " *
+                                                                   8)[:290])], 4)[0]
+    old_album = b"TALB" + struct.pack(">I", 200) + b"\0\0" + (b"\0Old Album Name, Remastered Edition " * 6)[:100]
+    write_tag("malformed_v24_leftover_old_header_plain_size.mp3", 4, comment + title24 + artist24 + old_album, 1024)
+
+    # Every plain-size tag parts at a size with such a byte, and the synchsafe reading of that size
+    # ends where intended: on a frame header held in the frame, or inside the long last frame's
+    # data (bytes that are neither zero bytes nor an ID), which ends in zero bytes before the
+    # padding. In the guards the first long frame's plain reading ends in the padding, after four
+    # zero bytes or more, as a plain-size last frame ending in zero bytes does.
+    def readings(tag, start):
+        size_field = tag[start + 4:start + 8]
+        synchsafe_end = start + 10 + synchsafe_value(bytes(b & 0x7F for b in size_field))
+        return size_field, synchsafe_end, start + 10 + struct.unpack(">I", size_field)[0]
+    for name, parting_id, lands_on in (
+            ("malformed_v24_plain_sizes_last_comment_four_zeros.mp3", b"COMM", None),
+            ("malformed_v24_plain_sizes_private_holding_frames.mp3", b"PRIV", b"ABCD"),
+            ("malformed_v24_plain_sizes_last_private_zero_end.mp3", b"PRIV", None),
+            ("malformed_v24_plain_sizes_last_object_zero_end_1000.mp3", b"GEOB", None),
+            ("malformed_v24_plain_sizes_last_object_zero_end_33000.mp3", b"GEOB", None),
+            ("malformed_v24_plain_sizes_last_utf16_comment_ended_twice.mp3", b"COMM", None),
+            ("malformed_v24_plain_sizes_chapters.mp3", b"CHAP", b"TIT2"),
+            ("malformed_v24_private_zero_end_leftover_text.mp3", b"PRIV", b"remn"),
+            ("malformed_v24_leftover_old_header_plain_size.mp3", b"COMM", None)):
+        tag = open(path(name), "rb").read()
+        size_field, synchsafe_end, plain_end = readings(tag, tag.index(parting_id))
+        tag_end = 10 + synchsafe_value(tag[6:10])
+        guard = not name.startswith("malformed_v24_plain_sizes")
+        ok = (max(size_field) >= 0x80) != guard
+        if lands_on:
+            ok = ok and tag[synchsafe_end:synchsafe_end + 4] == lands_on
+        elif not guard:
+            ok = (ok and synchsafe_end < plain_end and tag[synchsafe_end:synchsafe_end + 4] != bytes(4) and
+                  not tag[synchsafe_end:synchsafe_end + 4].isalnum())
+        if not guard and lands_on is None or guard:
+            ok = ok and tag[plain_end - 4:plain_end] == bytes(4) and not any(tag[plain_end:tag_end])
+        if not ok:
+            sys.exit("%s: its readings do not part as intended" % name)
+    # The old header is met where the frames end: its plain size holds a byte of 0x80 or more.
+    tag, frames = tag_frames("malformed_v24_leftover_old_header_plain_size.mp3")
+    if [frame_id for _, frame_id, _ in frames[:4]] != ["COMM", "TIT2", "TPE1", "TALB"] or \
+            max(tag[frames[3][0] + 4:frames[3][0] + 8]) < 0x80:
+        sys.exit("malformed_v24_leftover_old_header_plain_size.mp3: the old header is not where its frames end")
+
+    check("malformed_v24_plain_sizes_last_comment_four_zeros.mp3", "", "Song")
+    check("malformed_v24_plain_sizes_private_holding_frames.mp3", "", "")
+    for kind in zero_ended:
+        check("malformed_v24_plain_sizes_last_%s.mp3" % kind, ARTIST, TITLE)
+    check("malformed_v24_plain_sizes_last_utf16_comment_ended_twice.mp3", ARTIST, TITLE)
+    check_frames("malformed_v24_plain_sizes_chapters.mp3", "TIT2,TPE1,TALB,CHAP,CHAP,CHAP,CTOC,COMM", plain=True)
+    check("malformed_v24_private_zero_end_leftover_text.mp3", ARTIST, TITLE)
+    check("malformed_v24_leftover_old_header_plain_size.mp3", ARTIST, TITLE)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
 
@@ -602,6 +715,7 @@ def main():
 
     malformed()
     landing()
+    parting_size()
 
     for name in ["v22_latin1.mp3", "v22_utf16.mp3", "v23_latin1.mp3", "v23_utf16.mp3", "v24_latin1.mp3",
                  "v24_utf16.mp3", "v24_utf16be.mp3", "v24_utf8.mp3", "v24_padding.mp3", "v24_and_id3v1.mp3",
