@@ -524,10 +524,10 @@ def parting_size():
         body = head + drawn_bytes(size - len(head) - zeros, 21 + seed) + bytes(zeros)
         write_tag("malformed_v24_plain_sizes_last_%s.mp3" % kind, 4, short_frames + plain_frame(frame_id, body),
                   padding)
-    # A UTF-16 comment ended twice: its text's terminator, then another.
+    # A UTF-16 comment ended twice, its text's terminator and another, of size 0x2A0.
     lyrics = " ".join(["Night ride across the summer city, no one home but you and me"] * 6)
     text = "\ufeff".encode("utf-16-le") + b"\0\0" + ("\ufeff" + lyrics).encode("utf-16-le")
-    text = text[:0x2A0 - 4 - 4]
+    text = text[:0x2A0 - len(b"\x01eng") - 4]
     write_tag("malformed_v24_plain_sizes_last_utf16_comment_ended_twice.mp3", 4,
               short_frames + plain_frame(b"COMM", b"\x01eng" + text + bytes(4)), 200)
 
@@ -559,36 +559,34 @@ def parting_size():
     old_album = b"TALB" + struct.pack(">I", 200) + b"\0\0" + (b"\0Old Album Name, Remastered Edition " * 6)[:100]
     write_tag("malformed_v24_leftover_old_header_plain_size.mp3", 4, comment + title24 + artist24 + old_album, 1024)
 
-    # Every plain-size tag parts at a size with such a byte, and the synchsafe reading of that size
-    # ends where intended: on a frame header held in the frame, or inside the long last frame's
-    # data (bytes that are neither zero bytes nor an ID), which ends in zero bytes before the
-    # padding. In the guards the first long frame's plain reading ends in the padding, after four
-    # zero bytes or more, as a plain-size last frame ending in zero bytes does.
+    # Each tag parts at the size field intended: one with a byte of 0x80 or more in the plain-size
+    # tags, a synchsafe one in the guards. Its synchsafe reading ends on a frame header held in the
+    # frame, or inside the frame's data (bytes that are neither zero bytes nor an ID); its plain
+    # reading ends, where intended, in the padding right after four zero bytes or more.
     def readings(tag, start):
         size_field = tag[start + 4:start + 8]
         synchsafe_end = start + 10 + synchsafe_value(bytes(b & 0x7F for b in size_field))
         return size_field, synchsafe_end, start + 10 + struct.unpack(">I", size_field)[0]
-    for name, parting_id, lands_on in (
-            ("malformed_v24_plain_sizes_last_comment_four_zeros.mp3", b"COMM", None),
-            ("malformed_v24_plain_sizes_private_holding_frames.mp3", b"PRIV", b"ABCD"),
-            ("malformed_v24_plain_sizes_last_private_zero_end.mp3", b"PRIV", None),
-            ("malformed_v24_plain_sizes_last_object_zero_end_1000.mp3", b"GEOB", None),
-            ("malformed_v24_plain_sizes_last_object_zero_end_33000.mp3", b"GEOB", None),
-            ("malformed_v24_plain_sizes_last_utf16_comment_ended_twice.mp3", b"COMM", None),
-            ("malformed_v24_plain_sizes_chapters.mp3", b"CHAP", b"TIT2"),
-            ("malformed_v24_private_zero_end_leftover_text.mp3", b"PRIV", b"remn"),
-            ("malformed_v24_leftover_old_header_plain_size.mp3", b"COMM", None)):
+    for name, plain, parting_id, lands_on, zero_end in (
+            ("malformed_v24_plain_sizes_last_comment_four_zeros.mp3", True, b"COMM", None, True),
+            ("malformed_v24_plain_sizes_private_holding_frames.mp3", True, b"PRIV", b"ABCD", False),
+            ("malformed_v24_plain_sizes_last_private_zero_end.mp3", True, b"PRIV", None, True),
+            ("malformed_v24_plain_sizes_last_object_zero_end_1000.mp3", True, b"GEOB", None, True),
+            ("malformed_v24_plain_sizes_last_object_zero_end_33000.mp3", True, b"GEOB", None, True),
+            ("malformed_v24_plain_sizes_last_utf16_comment_ended_twice.mp3", True, b"COMM", None, True),
+            ("malformed_v24_plain_sizes_chapters.mp3", True, b"CHAP", b"TIT2", False),
+            ("malformed_v24_private_zero_end_leftover_text.mp3", False, b"PRIV", b"remn", True),
+            ("malformed_v24_leftover_old_header_plain_size.mp3", False, b"COMM", b"TIT2", True)):
         tag = open(path(name), "rb").read()
         size_field, synchsafe_end, plain_end = readings(tag, tag.index(parting_id))
         tag_end = 10 + synchsafe_value(tag[6:10])
-        guard = not name.startswith("malformed_v24_plain_sizes")
-        ok = (max(size_field) >= 0x80) != guard
+        landing = tag[synchsafe_end:synchsafe_end + 4]
+        ok = (max(size_field) >= 0x80) == plain
         if lands_on:
-            ok = ok and tag[synchsafe_end:synchsafe_end + 4] == lands_on
-        elif not guard:
-            ok = (ok and synchsafe_end < plain_end and tag[synchsafe_end:synchsafe_end + 4] != bytes(4) and
-                  not tag[synchsafe_end:synchsafe_end + 4].isalnum())
-        if not guard and lands_on is None or guard:
+            ok = ok and landing == lands_on
+        else:
+            ok = ok and synchsafe_end < plain_end and landing != bytes(4) and not landing.isalnum()
+        if zero_end:
             ok = ok and tag[plain_end - 4:plain_end] == bytes(4) and not any(tag[plain_end:tag_end])
         if not ok:
             sys.exit("%s: its readings do not part as intended" % name)
