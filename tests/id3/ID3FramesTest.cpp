@@ -109,8 +109,8 @@ TEST(FramesRead, WhereTheFrameListEnds)
     const std::string lastTerminated = song + plainFrame("COMM", endingIn(std::string("x\0\0\0", 4)));
     const std::string lastFourZerosAtItsEnd = song + plainFrame("COMM", endingIn(std::string(4, '\0')));
     // The same with a body of 320 bytes: its size field, 00 00 01 40, reads as synchsafe too (192).
-    std::string body320 = std::string(316, '\xA5') + std::string(4, '\0');
-    const std::string lastFourZerosNoTopBit = song + plainFrame("COMM", body320);
+    const std::string lastFourZerosNoTopBit =
+        song + plainFrame("COMM", std::string(316, '\xA5') + std::string(4, '\0'));
     // Plain sizes, a private frame of 128 bytes (00 00 00 80) whose data reads as two empty frames.
     const std::string holdingFrames = plainFrame("PRIV", "ABCD" + std::string(6, '\0') + "ABCD" +
                                                              std::string(6, '\0') + std::string(108, 'x'));
